@@ -1,0 +1,53 @@
+// The Tesvia Filter: a per-sample 8.24 fixed-point enhancer.
+//
+// Subtracts a scaled sum of a twice low-passed bass term and a second
+// difference treble term from the signal, with two adaptive gains that pull
+// the enhancement back when the output peak grows. Works in place on 16-bit
+// mono or interleaved stereo blocks; the state runs on from block to block.
+// Two implementations that follow the same steps produce identical samples,
+// so every operation order here matters.
+#pragma once
+
+#include <cstdint>
+
+#include "FixedPoint.h"
+#include "PeakStats.h"
+
+struct ChannelRegisters {
+  Fix In = 0;        // current input, sample x 256 (x InGain when processing)
+  Fix PrevHigh = 0;  // previous high-path input
+  Fix PrevDiff = 0;  // previous first difference of the high path
+  Fix Low1 = 0;      // first low-pass stage
+  Fix Low2 = 0;      // second low-pass stage
+  Fix Out = 0;       // output before OutGain
+};
+
+class EnhanceFilter {
+ public:
+  // Gains that glide toward the process-wide targets.
+  Fix InGain = 0;
+  Fix OutGain = 0;
+  Fix TrebleGain = 0;
+  Fix BassGain = 0;
+  Fix EnhanceGain = 0;
+  Fix LowpassCoef = 0;
+  // Adaptive gains driven by OutputPeak.
+  Fix FastGain = 0;
+  Fix SlowGain = 0;
+  Fix OutputPeak = 0;  // decaying peak of the positive output, divided by 16
+  ChannelRegisters Channel[2];  // left (or mono), right
+
+  // Start state: gains copied from their targets, registers cleared, the fast
+  // gain at 0 or 1.0 depending on SoftStart.
+  void Reset();
+
+  // Process `count` samples / frames in place. True when an output sample had
+  // to be clipped to the 16-bit range. A count of 0 or less does nothing.
+  bool ProcessMono(std::int16_t* samples, int count);
+  bool ProcessStereo(std::int16_t* frames, int count);
+
+  // Collect the level scan's worst-case samples without changing the block,
+  // the gains or the peak. Always false.
+  bool AnalyseMono(const std::int16_t* samples, int count, PeakStats& stats);
+  bool AnalyseStereo(const std::int16_t* frames, int count, PeakStats& stats);
+};

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, runs the whole test suite, then builds
+# the unit tests again with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs them once more.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+scripts/build.sh build
+ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+scripts/build.sh build-sanitize -DRUVOWF_SANITIZE=ON -DRUVOWF_UNIT_TESTS_ONLY=ON
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize -L unit --output-on-failure -j "$(nproc)"
