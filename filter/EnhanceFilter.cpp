@@ -1,93 +1,47 @@
 #include "EnhanceFilter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "FilterCoefficients.h"
 
+// Speed notes. Taken literally, every frame waits for the one before it:
+// the adaptive gains depend on the output peak, the output on the gains and
+// the low-pass coefficient, and the coefficient on the slow gain. What the
+// adaptation does in a frame depends only on which of three zones (below the
+// low threshold, between, above the high one) the peak falls into, and the
+// peak changes zone rarely. So the kernel assumes the zone of the previous
+// frame, which turns the gain updates into short chains of their own, and
+// checks each frame's real peak against that zone; when the peak leaves it,
+// that frame's adaptation is redone exactly and the kernel starts again with
+// the new zone. The samples are the same as those of the literal order.
+
 namespace {
 
-// The state of one filter step held in locals for the length of a block, so
-// the compiler keeps it in registers instead of reloading it through `this`.
-struct StepState {
+// The filter's state held in locals for the length of a run, so the compiler
+// keeps it in registers instead of reloading it through the filter object.
+struct KernelState {
   Fix inGain, outGain, trebleGain, bassGain, enhanceGain;
   Fix coef, fast, slow, peak;
+  Fix prevHigh[2], prevDiff[2], low1[2], low2[2], in[2], out[2];
 };
 
-struct ChannelState {
-  Fix prevHigh, prevDiff, low1, low2;
-};
-
-// Gains that do not move during the block (every gain already settled on its
-// target) need no Approach per frame; the caller decides which kernel runs.
-template <int kChannels, bool kGliding>
-bool RunBlock(EnhanceFilter& f, const FilterCoefficients& c, std::int16_t* io, int count) {
-  StepState s{f.InGain, f.OutGain,  f.TrebleGain, f.BassGain,  f.EnhanceGain,
-              f.LowpassCoef, f.FastGain, f.SlowGain, f.OutputPeak};
-  ChannelState ch[kChannels];
-  for (int k = 0; k < kChannels; ++k) {
-    ch[k] = {f.Channel[k].PrevHigh, f.Channel[k].PrevDiff, f.Channel[k].Low1, f.Channel[k].Low2};
+KernelState Load(const EnhanceFilter& f) {
+  KernelState s{f.InGain, f.OutGain, f.TrebleGain, f.BassGain, f.EnhanceGain,
+                f.LowpassCoef, f.FastGain, f.SlowGain, f.OutputPeak, {}, {}, {}, {}, {}, {}};
+  for (int k = 0; k < 2; ++k) {
+    s.prevHigh[k] = f.Channel[k].PrevHigh;
+    s.prevDiff[k] = f.Channel[k].PrevDiff;
+    s.low1[k] = f.Channel[k].Low1;
+    s.low2[k] = f.Channel[k].Low2;
+    s.in[k] = f.Channel[k].In;
+    s.out[k] = f.Channel[k].Out;
   }
-  Fix lastIn[kChannels] = {};
-  Fix lastOut[kChannels] = {};
-  bool clipped = false;
+  return s;
+}
 
-  for (int n = 0; n < count; ++n) {
-    std::int16_t* frame = io + n * kChannels;
-    Fix x[kChannels];
-    for (int k = 0; k < kChannels; ++k) {
-      // The input gain of the previous step scales this sample.
-      x[k] = FixMul(Fix{frame[k]} * 256, s.inGain);
-    }
-
-    // The low-pass corner follows the slow gain from before this step's
-    // adaptation.
-    Approach(s.coef, WrapAdd(FixMul(s.slow, c.CoefSlope), c.CoefBase));
-    s.peak = std::max<Fix>(0, s.peak - c.PeakDecay);
-    if constexpr (kGliding) {
-      Approach(s.inGain, c.InGainTarget);
-      Approach(s.outGain, c.OutGainTarget);
-      Approach(s.trebleGain, c.TrebleTarget);
-      Approach(s.bassGain, c.BassTarget);
-      Approach(s.enhanceGain, c.EnhanceTarget);
-    }
-
-    Fix out[kChannels];
-    for (int k = 0; k < kChannels; ++k) {
-      ChannelState& r = ch[k];
-      const Fix l1 = WrapAdd(FixMul(WrapSub(x[k], r.low1), s.coef), r.low1);
-      const Fix l2 = WrapAdd(FixMul(WrapSub(l1, r.low2), s.coef), r.low2);
-      r.low1 = l1;
-      r.low2 = l2;
-      const Fix bass = WrapScale(FixMul(l2, s.bassGain), 3);
-      const Fix h = FixMul(x[k], s.trebleGain);
-      const Fix d = WrapSub(r.prevHigh, h);
-      r.prevHigh = h;
-      // prevDiff - d is the second difference of the high path.
-      const Fix v = WrapAdd(WrapSub(r.prevDiff, d), bass);
-      r.prevDiff = d;
-      const Fix w = FixMul(FixMul(v, s.fast), s.slow);
-      out[k] = WrapSub(x[k], WrapScale(FixMul(w, s.enhanceGain), 16));
-      // Only a positive output raises the peak; `/` truncates toward zero.
-      s.peak = std::max(s.peak, out[k] / 16);
-    }
-
-    // Both channels have updated the peak before either gain adapts.
-    if (s.peak > c.FastHigh) s.fast = std::max(s.fast - c.FastDown, c.FastFloor);
-    if (s.peak < c.FastLow) s.fast = std::min(s.fast + c.FastUp, c.FastCap);
-    if (s.peak > c.SlowHigh) s.slow = std::max(s.slow - c.SlowDown, c.SlowFloor);
-    if (s.peak < c.SlowLow) s.slow = std::min(s.slow + c.SlowUp, c.SlowCap);
-
-    for (int k = 0; k < kChannels; ++k) {
-      const Fix o = FixMul(out[k], s.outGain) / 256;
-      const Fix held = std::clamp<Fix>(o, -32768, 32767);
-      clipped |= (held != o);
-      frame[k] = static_cast<std::int16_t>(held);
-      lastIn[k] = x[k];
-      lastOut[k] = out[k];
-    }
-  }
-
+void Store(const KernelState& s, EnhanceFilter& f) {
   f.InGain = s.inGain;
   f.OutGain = s.outGain;
   f.TrebleGain = s.trebleGain;
@@ -97,26 +51,234 @@ bool RunBlock(EnhanceFilter& f, const FilterCoefficients& c, std::int16_t* io, i
   f.FastGain = s.fast;
   f.SlowGain = s.slow;
   f.OutputPeak = s.peak;
-  for (int k = 0; k < kChannels; ++k) {
-    ChannelRegisters& r = f.Channel[k];
-    r.PrevHigh = ch[k].prevHigh;
-    r.PrevDiff = ch[k].prevDiff;
-    r.Low1 = ch[k].low1;
-    r.Low2 = ch[k].low2;
-    r.In = lastIn[k];
-    r.Out = lastOut[k];
+  for (int k = 0; k < 2; ++k) {
+    f.Channel[k].PrevHigh = s.prevHigh[k];
+    f.Channel[k].PrevDiff = s.prevDiff[k];
+    f.Channel[k].Low1 = s.low1[k];
+    f.Channel[k].Low2 = s.low2[k];
+    f.Channel[k].In = s.in[k];
+    f.Channel[k].Out = s.out[k];
   }
-  return clipped;
+}
+
+// The adaptation of one frame exactly as defined: fall above the high
+// threshold (never below the floor), rise below the low one (never above the
+// cap), hold between.
+void Adapt(const FilterCoefficients& c, KernelState& s) {
+  if (s.peak > c.FastHigh) s.fast = std::max(s.fast - c.FastDown, c.FastFloor);
+  if (s.peak < c.FastLow) s.fast = std::min(s.fast + c.FastUp, c.FastCap);
+  if (s.peak > c.SlowHigh) s.slow = std::max(s.slow - c.SlowDown, c.SlowFloor);
+  if (s.peak < c.SlowLow) s.slow = std::min(s.slow + c.SlowUp, c.SlowCap);
+}
+
+// One gain's update within a zone, as min(max(gain + step, low), high).
+struct ZoneRule {
+  Fix step = 0;
+  Fix low = INT_MIN;
+  Fix high = INT_MAX;
+};
+
+// The adaptation both gains follow while the peak stays in [bandLow, bandHigh].
+struct Zone {
+  ZoneRule fast, slow;
+  Fix bandLow = INT_MIN;
+  Fix bandHigh = INT_MAX;
+};
+
+void NarrowToZoneOf(Fix peak, Fix lowThreshold, Fix highThreshold, ZoneRule fall, ZoneRule rise, ZoneRule& rule,
+                    Zone& zone) {
+  if (peak > highThreshold) {
+    rule = fall;
+    zone.bandLow = std::max(zone.bandLow, highThreshold + 1);
+  } else if (peak < lowThreshold) {
+    rule = rise;
+    zone.bandHigh = std::min(zone.bandHigh, lowThreshold - 1);
+  } else {
+    rule = {};
+    zone.bandLow = std::max(zone.bandLow, lowThreshold);
+    zone.bandHigh = std::min(zone.bandHigh, highThreshold);
+  }
+}
+
+Zone ZoneOf(const FilterCoefficients& c, Fix peak) {
+  Zone zone;
+  NarrowToZoneOf(peak, c.FastLow, c.FastHigh, {-c.FastDown, c.FastFloor, INT_MAX}, {c.FastUp, INT_MIN, c.FastCap},
+                 zone.fast, zone);
+  NarrowToZoneOf(peak, c.SlowLow, c.SlowHigh, {-c.SlowDown, c.SlowFloor, INT_MAX}, {c.SlowUp, INT_MIN, c.SlowCap},
+                 zone.slow, zone);
+  return zone;
+}
+
+inline Fix Follow(Fix gain, const ZoneRule& rule) { return std::min(std::max(gain + rule.step, rule.low), rule.high); }
+
+// Fixed-point division by 2^shift, truncating toward zero.
+template <int kShift>
+inline Fix DivPow2(Fix v) {
+  return v / (1 << kShift);
+}
+
+// The registers of one channel, as locals of the kernel.
+struct ChannelVars {
+  Fix prevHigh, prevDiff, low1, low2;
+};
+
+// The gains one frame uses for both channels.
+struct FrameGains {
+  Fix coef, bass, treble, fast, slow, enhance;
+};
+
+// Steps one channel of a frame; returns its output before OutGain.
+template <bool kUnity>
+[[gnu::always_inline]] inline Fix StepChannel(ChannelVars& r, Fix x, const FrameGains& g) {
+  const Fix l1 = WrapAdd(FixMul(WrapSub(x, r.low1), g.coef), r.low1);
+  const Fix l2 = WrapAdd(FixMul(WrapSub(l1, r.low2), g.coef), r.low2);
+  r.low1 = l1;
+  r.low2 = l2;
+  const Fix bass = WrapScale(FixMul(l2, g.bass), 3);
+  const Fix h = FixMul(x, g.treble);
+  const Fix d = WrapSub(r.prevHigh, h);
+  r.prevHigh = h;
+  // prevDiff - d is the second difference of the high path.
+  const Fix v = WrapAdd(WrapSub(r.prevDiff, d), bass);
+  r.prevDiff = d;
+  Fix w = FixMul(v, g.fast);
+  if constexpr (!kUnity) w = FixMul(FixMul(w, g.slow), g.enhance);
+  return WrapSub(x, WrapScale(w, 16));
+}
+
+// Scales, clips and stores one output sample; true when it had to be clipped.
+template <bool kUnity>
+[[gnu::always_inline]] inline bool Emit(std::int16_t& sample, Fix out, Fix outGain) {
+  const Fix o = kUnity ? DivPow2<8>(out) : DivPow2<8>(FixMul(out, outGain));
+  sample = static_cast<std::int16_t>(std::clamp<Fix>(o, -32768, 32767));
+  return static_cast<std::uint32_t>(o + 32768) > 65535u;
+}
+
+// Runs frames [begin, count) in the given zone. Returns `count` when all ran;
+// otherwise the index of the frame whose peak left the zone: that frame is
+// complete except for its adaptation, which the caller does exactly.
+//
+// kGliding: the five level and path gains still move toward their targets.
+// kUnity: enhancement, output and slow gains are exactly 1.0 and stay so, so
+// their multiplications are identities and can be left out, and the low-pass
+// coefficient has settled on the target that a slow gain of 1.0 gives.
+//
+// Everything the loop reads is copied into locals first: the coefficient
+// record is int32 like the filter's registers, so through references the
+// compiler would have to reload it after every register write.
+template <int kChannels, bool kGliding, bool kUnity>
+[[gnu::noinline]] int RunZone(KernelState& state, const FilterCoefficients& c, const Zone& zone, std::int16_t* io, int begin, int count,
+            bool& clipped) {
+  [[maybe_unused]] const Fix coefSlope = c.CoefSlope, coefBase = c.CoefBase;
+  const Fix peakDecay = c.PeakDecay;
+  const Fix inTarget = c.InGainTarget, outTarget = c.OutGainTarget, trebleTarget = c.TrebleTarget,
+            bassTarget = c.BassTarget, enhanceTarget = c.EnhanceTarget;
+  const ZoneRule fastRule = zone.fast, slowRule = zone.slow;
+  const Fix bandLow = zone.bandLow, bandHigh = zone.bandHigh;
+
+  Fix inGain = state.inGain, outGain = state.outGain, coef = state.coef, peak = state.peak;
+  FrameGains g{coef, state.bassGain, state.trebleGain, state.fast, state.slow, state.enhanceGain};
+  ChannelVars ch0{state.prevHigh[0], state.prevDiff[0], state.low1[0], state.low2[0]};
+  ChannelVars ch1{state.prevHigh[1], state.prevDiff[1], state.low1[1], state.low2[1]};
+  Fix in0 = state.in[0], in1 = state.in[1], out0 = state.out[0], out1 = state.out[1];
+  bool clip = false;
+
+  int n = begin;
+  for (; n < count; ++n) {
+    std::int16_t* frame = io + n * kChannels;
+    // The input gain of the previous frame scales this frame's samples.
+    in0 = FixMul(Fix{frame[0]} * 256, inGain);
+    if constexpr (kChannels == 2) in1 = FixMul(Fix{frame[1]} * 256, inGain);
+
+    // The low-pass corner follows the slow gain from before this frame's
+    // adaptation.
+    if constexpr (!kUnity) {
+      Approach(coef, WrapAdd(FixMul(g.slow, coefSlope), coefBase));
+      g.coef = coef;
+    }
+    peak = std::max<Fix>(0, peak - peakDecay);
+    if constexpr (kGliding) {
+      Approach(inGain, inTarget);
+      Approach(outGain, outTarget);
+      Approach(g.treble, trebleTarget);
+      Approach(g.bass, bassTarget);
+      Approach(g.enhance, enhanceTarget);
+    }
+
+    // Only a positive output raises the peak.
+    out0 = StepChannel<kUnity>(ch0, in0, g);
+    peak = std::max(peak, DivPow2<4>(out0));
+    clip |= Emit<kUnity>(frame[0], out0, outGain);
+    if constexpr (kChannels == 2) {
+      out1 = StepChannel<kUnity>(ch1, in1, g);
+      peak = std::max(peak, DivPow2<4>(out1));
+      clip |= Emit<kUnity>(frame[1], out1, outGain);
+    }
+
+    if (peak < bandLow || peak > bandHigh) break;
+    g.fast = Follow(g.fast, fastRule);
+    if constexpr (!kUnity) g.slow = Follow(g.slow, slowRule);
+  }
+
+  state.inGain = inGain;
+  state.outGain = outGain;
+  state.trebleGain = g.treble;
+  state.bassGain = g.bass;
+  state.enhanceGain = g.enhance;
+  state.coef = coef;
+  state.fast = g.fast;
+  state.slow = g.slow;
+  state.peak = peak;
+  const ChannelVars* vars[2] = {&ch0, &ch1};
+  for (int k = 0; k < 2; ++k) {
+    state.prevHigh[k] = vars[k]->prevHigh;
+    state.prevDiff[k] = vars[k]->prevDiff;
+    state.low1[k] = vars[k]->low1;
+    state.low2[k] = vars[k]->low2;
+  }
+  state.in[0] = in0;
+  state.in[1] = in1;
+  state.out[0] = out0;
+  state.out[1] = out1;
+  clipped |= clip;
+  return n;
+}
+
+bool AllSettled(const EnhanceFilter& f, const FilterCoefficients& c) {
+  return IsSettled(f.InGain, c.InGainTarget) && IsSettled(f.OutGain, c.OutGainTarget) &&
+         IsSettled(f.TrebleGain, c.TrebleTarget) && IsSettled(f.BassGain, c.BassTarget) &&
+         IsSettled(f.EnhanceGain, c.EnhanceTarget);
 }
 
 template <int kChannels>
 bool Process(EnhanceFilter& f, std::int16_t* io, int count) {
   if (count <= 0) return false;
   const FilterCoefficients& c = Coefficients();
-  const bool settled = IsSettled(f.InGain, c.InGainTarget) && IsSettled(f.OutGain, c.OutGainTarget) &&
-                       IsSettled(f.TrebleGain, c.TrebleTarget) && IsSettled(f.BassGain, c.BassTarget) &&
-                       IsSettled(f.EnhanceGain, c.EnhanceTarget);
-  return settled ? RunBlock<kChannels, false>(f, c, io, count) : RunBlock<kChannels, true>(f, c, io, count);
+  // The targets do not change during a block, so gains that have settled on
+  // them stay put for the whole block.
+  const bool gliding = !AllSettled(f, c);
+  KernelState s = Load(f);
+  bool clipped = false;
+  int n = 0;
+  while (n < count) {
+    const Zone zone = ZoneOf(c, s.peak);
+    const bool unity = !gliding && s.enhanceGain == kFixOne && s.outGain == kFixOne && s.slow == kFixOne &&
+                       Follow(kFixOne, zone.slow) == kFixOne &&
+                       IsSettled(s.coef, WrapAdd(FixMul(kFixOne, c.CoefSlope), c.CoefBase));
+    if (gliding) {
+      n = RunZone<kChannels, true, false>(s, c, zone, io, n, count, clipped);
+    } else if (unity) {
+      n = RunZone<kChannels, false, true>(s, c, zone, io, n, count, clipped);
+    } else {
+      n = RunZone<kChannels, false, false>(s, c, zone, io, n, count, clipped);
+    }
+    if (n < count) {
+      Adapt(c, s);
+      ++n;
+    }
+  }
+  Store(s, f);
+  return clipped;
 }
 
 // |a| < |b| without overflow at -2^31.

@@ -37,10 +37,16 @@ constexpr Fix WrapScale(Fix a, std::uint32_t factor) {
 // Moves `reg` one step toward `target`: the difference divided by 1024 and
 // rounded toward plus infinity. A register below its target therefore always
 // reaches it, while one that is 1 to 1023 above it stays where it is.
+//
+// The step is defined as (d + 1023) div 1024 for a positive difference d and
+// d div 1024 otherwise, both truncating toward zero and wrapping in 32 bits.
+// For every d whose d + 1023 does not wrap, both are the floor of
+// (d + 1023) / 1024, which needs no branch; only a wrapped sum (d within 1023
+// of the largest value) is negative and must be truncated instead.
 constexpr void Approach(Fix& reg, Fix target) {
   const Fix d = WrapSub(target, reg);
-  // `/` truncates toward zero, which is the division the glide is defined by.
-  const Fix step = d > 0 ? WrapAdd(d, 1023) / 1024 : d / 1024;
+  const Fix sum = WrapAdd(d, 1023);
+  const Fix step = d > INT32_MAX - 1023 ? sum / 1024 : sum >> 10;
   reg = WrapAdd(reg, step);
 }
 

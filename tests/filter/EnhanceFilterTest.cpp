@@ -285,17 +285,19 @@ TEST_F(FilterTest, AnEmptyBlockChangesNothing) {
   EXPECT_EQ(block, processed);
 }
 
-// Random music-like signal: loud bursts that drive both adaptive gains down,
-// quiet stretches that let them recover, and full-scale extremes.
-Samples TestSignal(std::size_t samples, unsigned seed) {
+// Random music-like signal: loud bursts that (at full loudness) drive both
+// adaptive gains down, quiet stretches that let them recover, and full-scale
+// extremes. At a loudness of 0.3 the output stays far below the limiter's
+// thresholds, so the gains rest on their caps.
+Samples TestSignal(std::size_t samples, unsigned seed, double loudness = 1.0) {
   std::mt19937 random(seed);
   std::normal_distribution<double> noise(0, 1);
   Samples out(samples);
   double phase = 0;
   for (std::size_t i = 0; i < samples; ++i) {
-    const double loud = (i / 3000) % 3 == 0 ? 30000 : 2000;
+    const double loud = loudness * ((i / 3000) % 3 == 0 ? 30000 : 2000);
     phase += 0.01 + 0.002 * static_cast<double>((i / 5000) % 7);
-    const double v = loud * std::sin(phase) + 1500 * noise(random);
+    const double v = loud * std::sin(phase) + loudness * 1500 * noise(random);
     out[i] = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
   }
   out[100] = 32767;
@@ -307,6 +309,7 @@ struct DifferentialCase {
   const char* name;
   int channels;
   bool softStart;
+  double loudness;
 };
 
 class AgreesWithReference : public FilterTest, public testing::WithParamInterface<DifferentialCase> {};
@@ -318,7 +321,9 @@ TEST_P(AgreesWithReference, OverManyBlocksWithMovingTargets) {
   const DifferentialCase& p = GetParam();
   EnhanceFilter filter = MakeFilter(0.25, 1.0, p.softStart);
   ReferenceFilter reference(filter);
-  const Samples signal = TestSignal(200000 * p.channels, 11);
+  Samples signal = TestSignal(200000 * p.channels, 11, p.loudness);
+  // A late burst that clips, after the gains have rested for a long time.
+  std::fill(signal.end() - 3000, signal.end() - 2000, std::int16_t{32767});
   const double settings[][4] = {{1, 1, 0.25, 1.0}, {0.3165, 1, 0.5, 0.8},  {1, 0.5, 0.125, 0.05},
                                 {1, 1, 0, 1.0},    {1, 0.3165, 0.5, 1.0}, {1, 1, 0.5, 0.0625}};
   std::size_t position = 0;
@@ -342,9 +347,12 @@ TEST_P(AgreesWithReference, OverManyBlocksWithMovingTargets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AgreesWithReference,
-                         testing::Values(DifferentialCase{"Mono", 1, false}, DifferentialCase{"MonoSoftStart", 1, true},
-                                         DifferentialCase{"Stereo", 2, false},
-                                         DifferentialCase{"StereoSoftStart", 2, true}),
+                         testing::Values(DifferentialCase{"Mono", 1, false, 1.0},
+                                         DifferentialCase{"MonoSoftStart", 1, true, 1.0},
+                                         DifferentialCase{"Stereo", 2, false, 1.0},
+                                         DifferentialCase{"StereoSoftStart", 2, true, 1.0},
+                                         DifferentialCase{"MonoModerate", 1, false, 0.3},
+                                         DifferentialCase{"StereoModerate", 2, true, 0.3}),
                          [](const testing::TestParamInfo<DifferentialCase>& info) {
                            return std::string(info.param.name);
                          });

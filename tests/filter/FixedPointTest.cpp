@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, ApproachTable,
                                          // The difference wraps in 32 bits instead of overflowing.
                                          ApproachCase{kMin, kMax, kMin + (-1 / 1024)},
                                          ApproachCase{kMax, kMin, kMin}));
+
+// The step as defined: a positive difference rounded up, anything else
+// truncated toward zero, both with 32-bit wrapping.
+Fix LiteralApproach(Fix reg, Fix target) {
+  const auto wrap = [](std::int64_t v) { return static_cast<Fix>(static_cast<std::uint32_t>(v)); };
+  const Fix d = wrap(std::int64_t{target} - reg);
+  const Fix step = d > 0 ? wrap(std::int64_t{d} + 1023) / 1024 : d / 1024;
+  return wrap(std::int64_t{reg} + step);
+}
+
+TEST(Approach, AgreesWithTheLiteralStepEverywhere) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<Fix> any(kMin, kMax);
+  std::vector<Fix> values{0, 1, -1, 1023, 1024, -1023, -1024, 1025, kMax, kMin, kMax - 1022, kMax - 1023, kMax - 1024,
+                          kMin + 1023};
+  for (int i = 0; i < 2000; ++i) values.push_back(any(random));
+  for (Fix reg : values) {
+    for (Fix target : values) {
+      Fix moved = reg;
+      Approach(moved, target);
+      ASSERT_EQ(moved, LiteralApproach(reg, target)) << reg << " -> " << target;
+      // Near differences as well, where the rounding matters most.
+      for (Fix delta : {-2049, -1025, -1, 1, 1023, 2047}) {
+        const Fix near = static_cast<Fix>(static_cast<std::uint32_t>(target) + static_cast<std::uint32_t>(delta));
+        moved = reg;
+        Approach(moved, near);
+        ASSERT_EQ(moved, LiteralApproach(reg, near)) << reg << " -> " << near;
+      }
+    }
+  }
+}
 
 TEST(Approach, ReachesATargetAboveExactly) {
   Fix reg = 0;
