@@ -11,8 +11,8 @@ std::int32_t ScriptedWaveDevice::Open(std::uint32_t deviceId, const WaveFormat& 
 }
 
 std::int32_t ScriptedWaveDevice::Close() {
-  ++closeCalls_;
   if (!IsOpen()) return kWaveNotOpen;
+  ++closeCalls_;
   while (FinishNext()) {
   }
   target_ = nullptr;
@@ -20,8 +20,8 @@ std::int32_t ScriptedWaveDevice::Close() {
 }
 
 std::int32_t ScriptedWaveDevice::Reset() {
-  ++resetCalls_;
   if (!IsOpen()) return kWaveNotOpen;
+  ++resetCalls_;
   while (FinishNext()) {
   }
   return kWaveOk;

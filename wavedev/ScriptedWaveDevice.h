@@ -39,6 +39,7 @@ class ScriptedWaveDevice final : public WaveDevice {
     std::vector<std::byte> Bytes;
   };
   const std::vector<Written>& WriteLog() const { return writeLog_; }
+  // Every Open call; Close and Reset only while open.
   int OpenCalls() const { return openCalls_; }
   int CloseCalls() const { return closeCalls_; }
   int ResetCalls() const { return resetCalls_; }
