@@ -9,8 +9,8 @@
 //
 //   wavedev_bench [seconds]
 #include <dirent.h>
-#include <time.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
               gui * 100 / seconds);
   std::printf("SDL audio thread: %8.3f ms CPU per second of playback (%.3f%% of one core)\n", audio * 1000 / seconds,
               audio * 100 / seconds);
-  std::printf("whole process:    %8.3f ms CPU per second of playback (%.3f%% of one core)\n",
-              process * 1000 / seconds, process * 100 / seconds);
+  std::printf("whole process:    %8.3f ms CPU per second of playback (%.3f%% of one core)\n", process * 1000 / seconds,
+              process * 100 / seconds);
   return 0;
 }

@@ -4,9 +4,7 @@
 #include <utility>
 
 MessageWindow::MessageWindow(DoneHandler onDone, ErrorHandler onError)
-    : onDone_(std::move(onDone)),
-      onError_(std::move(onError)),
-      notifier_(wakeup_.Descriptor(), QSocketNotifier::Read) {
+    : onDone_(std::move(onDone)), onError_(std::move(onError)), notifier_(wakeup_.Descriptor(), QSocketNotifier::Read) {
   QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { DeliverOne(); });
 }
 
@@ -31,12 +29,10 @@ void MessageWindow::DeliverOne() {
   WaveHeader* header = nullptr;
   // Retired notifications are older than anything in the ring.
   if (retired_ > 0) {
-    --retired_;
-  } else if (ring_.Pop(header)) {
-  } else if (overflowed_.load(std::memory_order_relaxed) > 0) {
+    --retired_;  // delivered without its header
+  } else if (!ring_.Pop(header)) {
+    if (overflowed_.load(std::memory_order_relaxed) == 0) return;
     overflowed_.fetch_sub(1, std::memory_order_relaxed);
-  } else {
-    return;
   }
   if (retired_ > 0 || !ring_.Empty() || overflowed_.load(std::memory_order_relaxed) > 0) wakeup_.Signal();
   // An error of the handler must not unwind through the event loop.

@@ -6,7 +6,8 @@
 // own thread only reaches the MessageWindow. A property change on an
 // enabled component stops it and enables it again, so the new format takes
 // effect at once. No operation throws for a device failure: a failed open
-// leaves the code in OpenResult.
+// leaves the code in OpenResult. The creating thread must run a Qt event
+// loop: done notifications arrive through it.
 #pragma once
 
 #include <array>

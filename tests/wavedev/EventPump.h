@@ -9,7 +9,8 @@
 
 inline void DeliverNotifications(MessageWindow& window) {
   QDeadlineTimer deadline(5000);
-  while (window.PendingCount() > 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (window.PendingCount() > 0 && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 template <typename Condition>

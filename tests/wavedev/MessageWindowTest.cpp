@@ -1,5 +1,3 @@
-#include "MessageWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "EventPump.h"
+#include "MessageWindow.h"
 
 namespace {
 

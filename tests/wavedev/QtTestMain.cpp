@@ -1,7 +1,8 @@
 // The wave device components deliver their notifications through the Qt
 // event loop, so their tests run inside a QCoreApplication.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -1,5 +1,3 @@
-#include "TMWaveHDR.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 
 #include "EventPump.h"
 #include "ScriptedWaveDevice.h"
+#include "TMWaveHDR.h"
 #include "TMWaveOut.h"
 
 namespace {

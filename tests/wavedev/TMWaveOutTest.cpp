@@ -1,18 +1,17 @@
-#include "TMWaveOut.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "EventPump.h"
 #include "ScriptedWaveDevice.h"
+#include "TMWaveOut.h"
 
 namespace {
 
@@ -248,15 +247,15 @@ TEST_P(PlaybackRestartTest, PropertyChangeWhileEnabledRestartsAndPrimesEveryBloc
   EXPECT_EQ(dataEnds_, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Properties, PlaybackRestartTest,
-    ::testing::Values(RestartCase{"Channnels", [](TMWaveS& s) { s.SetChannnels(mwMono); }, 4},
-                      RestartCase{"SamplesPerSec", [](TMWaveS& s) { s.SetSamplesPerSec(48000); }, 4},
-                      RestartCase{"BitsPerSample", [](TMWaveS& s) { s.SetBitsPerSample(8); }, 4},
-                      RestartCase{"BufSize1", [](TMWaveS& s) { s.SetBufSize1(2 * kFrames); }, 4},
-                      RestartCase{"Blocks1", [](TMWaveS& s) { s.SetBlocks1(6); }, 6},
-                      RestartCase{"DeviceID", [](TMWaveS& s) { s.SetDeviceID(3); }, 4}),
-    [](const ::testing::TestParamInfo<RestartCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Properties, PlaybackRestartTest,
+                         ::testing::Values(RestartCase{"Channnels", [](TMWaveS& s) { s.SetChannnels(mwMono); }, 4},
+                                           RestartCase{"SamplesPerSec", [](TMWaveS& s) { s.SetSamplesPerSec(48000); },
+                                                       4},
+                                           RestartCase{"BitsPerSample", [](TMWaveS& s) { s.SetBitsPerSample(8); }, 4},
+                                           RestartCase{"BufSize1", [](TMWaveS& s) { s.SetBufSize1(2 * kFrames); }, 4},
+                                           RestartCase{"Blocks1", [](TMWaveS& s) { s.SetBlocks1(6); }, 6},
+                                           RestartCase{"DeviceID", [](TMWaveS& s) { s.SetDeviceID(3); }, 4}),
+                         [](const ::testing::TestParamInfo<RestartCase>& info) { return info.param.Name; });
 
 TEST_F(PlaybackTest, RestartOpensTheDeviceWithTheNewFormat) {
   out_->SetEnabled(true);
@@ -389,15 +388,14 @@ TEST_P(AssignFormatTest, TakesTheSourceFormatThroughTheSetters) {
   EXPECT_EQ(out.BitsPerSample(), c.ExpectedBits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, AssignFormatTest,
-                         ::testing::Values(AssignCase{"StereoFile", mwMono, 2, 44100, 16, mwStereo, 44100, 16},
-                                           AssignCase{"MonoFile", mwStereo, 1, 22050, 8, mwMono, 22050, 8},
-                                           AssignCase{"ChannelErrorKeepsMono", mwMono, 0, 44100, 16, mwMono, 44100, 16},
-                                           AssignCase{"ChannelErrorKeepsStereo", mwStereo, 0, 8000, 16, mwStereo,
-                                                      11025, 16},
-                                           AssignCase{"HighRateAndDepthNormalised", mwStereo, 1, 48000, 24, mwMono,
-                                                      44100, 16}),
-                         [](const ::testing::TestParamInfo<AssignCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Sources, AssignFormatTest,
+    ::testing::Values(AssignCase{"StereoFile", mwMono, 2, 44100, 16, mwStereo, 44100, 16},
+                      AssignCase{"MonoFile", mwStereo, 1, 22050, 8, mwMono, 22050, 8},
+                      AssignCase{"ChannelErrorKeepsMono", mwMono, 0, 44100, 16, mwMono, 44100, 16},
+                      AssignCase{"ChannelErrorKeepsStereo", mwStereo, 0, 8000, 16, mwStereo, 11025, 16},
+                      AssignCase{"HighRateAndDepthNormalised", mwStereo, 1, 48000, 24, mwMono, 44100, 16}),
+    [](const ::testing::TestParamInfo<AssignCase>& info) { return info.param.Name; });
 
 TEST_F(PlaybackTest, AssignWhileEnabledRestartsWithTheSourceFormat) {
   out_->SetEnabled(true);

@@ -1,13 +1,12 @@
-#include "TMWaveS.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "ScriptedWaveDevice.h"
+#include "TMWaveS.h"
 
 namespace {
 
@@ -65,11 +64,10 @@ NormaliseCase Frames(std::uint32_t given) {
 INSTANTIATE_TEST_SUITE_P(
     Properties, TMWaveSNormaliseTest,
     ::testing::Values(Rate(48000, 44100), Rate(44100, 44100), Rate(44000, 44100), Rate(43999, 22050),
-                      Rate(32000, 22050), Rate(22050, 22050), Rate(22000, 22050), Rate(21999, 11025),
-                      Rate(8000, 11025), Rate(0, 11025), Rate(4294967295u, 44100), Bits(0, 8), Bits(8, 8),
-                      Bits(12, 8), Bits(15, 8), Bits(16, 16), Bits(24, 16), Bits(32, 16), Blocks(0, 2), Blocks(1, 2),
-                      Blocks(2, 2), Blocks(8, 8), Blocks(32, 32), Blocks(33, 32), Blocks(100, 32), Frames(0),
-                      Frames(4410), Frames(65535),
+                      Rate(32000, 22050), Rate(22050, 22050), Rate(22000, 22050), Rate(21999, 11025), Rate(8000, 11025),
+                      Rate(0, 11025), Rate(4294967295u, 44100), Bits(0, 8), Bits(8, 8), Bits(12, 8), Bits(15, 8),
+                      Bits(16, 16), Bits(24, 16), Bits(32, 16), Blocks(0, 2), Blocks(1, 2), Blocks(2, 2), Blocks(8, 8),
+                      Blocks(32, 32), Blocks(33, 32), Blocks(100, 32), Frames(0), Frames(4410), Frames(65535),
                       NormaliseCase{"DeviceID_7", [](TMWaveS& s, std::uint32_t v) { s.SetDeviceID(v); },
                                     [](const TMWaveS& s) { return s.DeviceID(); }, 7, 7},
                       NormaliseCase{"Channnels_mono",
