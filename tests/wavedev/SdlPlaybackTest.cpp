@@ -79,6 +79,10 @@ TEST_P(SdlDiskPlaybackTest, PlaysEveryGivenBlockInOrderWithoutAGap) {
   };
   out_.AssignFormat(c.IoChannels, c.Rate, c.Bits);
   out_.SetBufSize1(static_cast<std::uint16_t>(out_.SamplesPerSec() / 10));
+  // 600 ms queued, so a loaded test machine (the sanitizer run, parallel
+  // builds) has 500 ms to answer each notification; most blocks still pass
+  // through the refill path.
+  out_.SetBlocks1(6);
   out_.SetEnabled(true);
   ASSERT_EQ(out_.OpenResult(), 0) << out_.DeviceHandle()->LastError();
   ASSERT_TRUE(PumpUntil([&] { return dataEnds_ > 0; }, 15000));
@@ -101,7 +105,7 @@ TEST_P(SdlDiskPlaybackTest, PlaysEveryGivenBlockInOrderWithoutAGap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SdlDiskPlaybackTest,
-                         ::testing::Values(DiskCase{2, 44100, 16, 10}, DiskCase{1, 22050, 8, 5}));
+                         ::testing::Values(DiskCase{2, 44100, 16, 10}, DiskCase{1, 22050, 8, 10}));
 
 TEST_F(SdlPlaybackTest, StopDuringPlaybackHandsBackEveryQueuedBlock) {
   int requests = 0;
