@@ -1,0 +1,56 @@
+// A sound device driven by its caller, for tests: blocks come back only when
+// the test says so, and opens and writes fail on request. Runs entirely on
+// the calling thread; done notifications still travel through the notify
+// target like a real device's.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "WaveDevice.h"
+
+class ScriptedWaveDevice final : public WaveDevice {
+ public:
+  // What the next operations answer instead of succeeding.
+  std::int32_t OpenFailure = kWaveOk;
+  std::int32_t WriteFailure = kWaveOk;
+
+  std::int32_t Open(std::uint32_t deviceId, const WaveFormat& format, WaveNotifyTarget& target) override;
+  std::int32_t Close() override;
+  std::int32_t Reset() override;
+  std::int32_t PrepareHeader(WaveHeader& header) override;
+  std::int32_t UnprepareHeader(WaveHeader& header) override;
+  std::int32_t Write(WaveHeader& header) override;
+  std::string LastError() const override;
+
+  // Hands back the oldest queued block, as if it had been played. False
+  // when nothing is queued.
+  bool FinishNext();
+
+  bool IsOpen() const { return target_ != nullptr; }
+  std::uint32_t OpenedDeviceId() const { return deviceId_; }
+  const WaveFormat& OpenedFormat() const { return format_; }
+  std::size_t QueuedBlocks() const { return queue_.size(); }
+  // Every successful write, in order: the header and a copy of its bytes.
+  struct Written {
+    const WaveHeader* Header;
+    std::vector<std::byte> Bytes;
+  };
+  const std::vector<Written>& WriteLog() const { return writeLog_; }
+  // Every Open call; Close and Reset only while open.
+  int OpenCalls() const { return openCalls_; }
+  int CloseCalls() const { return closeCalls_; }
+  int ResetCalls() const { return resetCalls_; }
+
+ private:
+  WaveNotifyTarget* target_ = nullptr;
+  std::uint32_t deviceId_ = 0;
+  WaveFormat format_;
+  std::deque<WaveHeader*> queue_;
+  std::vector<Written> writeLog_;
+  int openCalls_ = 0;
+  int closeCalls_ = 0;
+  int resetCalls_ = 0;
+};

@@ -1,0 +1,247 @@
+// SDL2 audio output behind the WaveDevice interface.
+//
+// SDL's callback copies from a fixed FIFO of written blocks and plays
+// silence only when the FIFO is empty. The callback runs with SDL's device
+// lock held; this side takes the same lock around every FIFO and header flag
+// change, and nothing else is locked. The callback neither allocates nor
+// blocks: a finished block goes to the notify target, which only writes to a
+// ring and an eventfd.
+//
+// The device opens exactly the requested format (SDL converts when the
+// hardware differs) and stays paused until the first write, so playback
+// starts with the first block and not with the silence before it.
+#include "SdlWaveDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace {
+
+// One reference to SDL's audio subsystem.
+class SdlAudioSubsystem {
+ public:
+  SdlAudioSubsystem() = default;
+  SdlAudioSubsystem(SdlAudioSubsystem&& other) noexcept : active_(std::exchange(other.active_, false)) {}
+  SdlAudioSubsystem& operator=(SdlAudioSubsystem&& other) noexcept {
+    if (this != &other) {
+      Release();
+      active_ = std::exchange(other.active_, false);
+    }
+    return *this;
+  }
+  SdlAudioSubsystem(const SdlAudioSubsystem&) = delete;
+  SdlAudioSubsystem& operator=(const SdlAudioSubsystem&) = delete;
+  ~SdlAudioSubsystem() { Release(); }
+
+  bool Init() {
+    Release();
+    active_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    return active_;
+  }
+  void Release() {
+    if (std::exchange(active_, false)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+ private:
+  bool active_ = false;
+};
+
+// One open SDL audio device. Closing waits for the callback to return.
+class SdlAudioDeviceId {
+ public:
+  SdlAudioDeviceId() = default;
+  explicit SdlAudioDeviceId(SDL_AudioDeviceID id) : id_(id) {}
+  SdlAudioDeviceId(SdlAudioDeviceId&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
+  SdlAudioDeviceId& operator=(SdlAudioDeviceId&& other) noexcept {
+    if (this != &other) {
+      Close();
+      id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+  }
+  SdlAudioDeviceId(const SdlAudioDeviceId&) = delete;
+  SdlAudioDeviceId& operator=(const SdlAudioDeviceId&) = delete;
+  ~SdlAudioDeviceId() { Close(); }
+
+  SDL_AudioDeviceID Get() const { return id_; }
+  explicit operator bool() const { return id_ != 0; }
+  void Close() {
+    if (id_ != 0) SDL_CloseAudioDevice(std::exchange(id_, 0));
+  }
+
+ private:
+  SDL_AudioDeviceID id_ = 0;
+};
+
+// Holds SDL's device lock for a scope.
+class SdlDeviceLock {
+ public:
+  explicit SdlDeviceLock(SDL_AudioDeviceID id) : id_(id) { SDL_LockAudioDevice(id_); }
+  SdlDeviceLock(const SdlDeviceLock&) = delete;
+  SdlDeviceLock& operator=(const SdlDeviceLock&) = delete;
+  ~SdlDeviceLock() { SDL_UnlockAudioDevice(id_); }
+
+ private:
+  SDL_AudioDeviceID id_;
+};
+
+// About 25 ms per callback: short next to the blocks' 100 ms, long enough to
+// keep the callback rate low.
+Uint16 CallbackFrames(std::uint32_t samplesPerSec) {
+  Uint16 frames = 256;
+  while (frames < 4096 && frames * 40u < samplesPerSec) frames = static_cast<Uint16>(frames * 2);
+  return frames;
+}
+
+class SdlWaveDevice final : public WaveDevice {
+ public:
+  ~SdlWaveDevice() override { Close(); }
+
+  std::int32_t Open(std::uint32_t deviceId, const WaveFormat& format, WaveNotifyTarget& target) override {
+    if (device_) return kWaveAlreadyOpen;
+    lastError_.clear();
+    if (format.FormatTag != kWaveFormatPcm || format.Channels < 1 || format.Channels > 2 ||
+        (format.BitsPerSample != 8 && format.BitsPerSample != 16) || format.SamplesPerSec == 0) {
+      lastError_ = "unsupported PCM format";
+      return kWaveBadFormat;
+    }
+    SdlAudioSubsystem subsystem;
+    if (!subsystem.Init()) {
+      lastError_ = SDL_GetError();
+      return kWaveNoDriver;
+    }
+    const char* name = nullptr;
+    if (deviceId != kDefaultDevice) {
+      const int count = SDL_GetNumAudioDevices(0);
+      if (count < 0 || deviceId >= static_cast<std::uint32_t>(count)) {
+        lastError_ = "no sound device with that number";
+        return kWaveBadDeviceId;
+      }
+      name = SDL_GetAudioDeviceName(static_cast<int>(deviceId), 0);
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = static_cast<int>(format.SamplesPerSec);
+    wanted.format = format.BitsPerSample == 16 ? AUDIO_S16LSB : AUDIO_U8;
+    wanted.channels = static_cast<Uint8>(format.Channels);
+    wanted.samples = CallbackFrames(format.SamplesPerSec);
+    wanted.callback = &SdlWaveDevice::Callback;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    // No allowed changes: SDL converts to whatever the hardware takes.
+    SdlAudioDeviceId device(SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0));
+    if (!device) {
+      lastError_ = SDL_GetError();
+      return kWaveError;
+    }
+    target_ = &target;
+    silence_ = obtained.silence;
+    count_ = 0;
+    head_ = 0;
+    offset_ = 0;
+    started_ = false;
+    subsystem_ = std::move(subsystem);
+    device_ = std::move(device);
+    return kWaveOk;
+  }
+
+  std::int32_t Close() override {
+    if (!device_) return kWaveNotOpen;
+    Reset();
+    device_.Close();
+    subsystem_.Release();
+    target_ = nullptr;
+    return kWaveOk;
+  }
+
+  std::int32_t Reset() override {
+    if (!device_) return kWaveNotOpen;
+    SdlDeviceLock lock(device_.Get());
+    offset_ = 0;
+    while (count_ > 0) FinishHead();
+    return kWaveOk;
+  }
+
+  std::int32_t PrepareHeader(WaveHeader& header) override {
+    if (!device_) return kWaveNotOpen;
+    SdlDeviceLock lock(device_.Get());
+    return MarkPrepared(header);
+  }
+
+  std::int32_t UnprepareHeader(WaveHeader& header) override {
+    if (!device_) return kWaveNotOpen;
+    SdlDeviceLock lock(device_.Get());
+    return MarkUnprepared(header);
+  }
+
+  std::int32_t Write(WaveHeader& header) override {
+    if (!device_) return kWaveNotOpen;
+    {
+      SdlDeviceLock lock(device_.Get());
+      if (const std::int32_t result = CheckWritable(header); result != kWaveOk) return result;
+      if (count_ == fifo_.size()) return kWaveNoMemory;
+      fifo_[(head_ + count_) % fifo_.size()] = &header;
+      ++count_;
+      MarkQueued(header);
+    }
+    if (!started_) {
+      SDL_PauseAudioDevice(device_.Get(), 0);
+      started_ = true;
+    }
+    return kWaveOk;
+  }
+
+  std::string LastError() const override { return lastError_; }
+
+ private:
+  static void SDLCALL Callback(void* self, Uint8* stream, int length) {
+    static_cast<SdlWaveDevice*>(self)->Fill(stream, static_cast<std::uint32_t>(length));
+  }
+
+  // Runs on SDL's audio thread with the device lock held.
+  void Fill(Uint8* out, std::uint32_t length) {
+    while (count_ > 0) {
+      const WaveHeader& header = *fifo_[head_];
+      const std::uint32_t left = header.BufferLength - offset_;
+      const std::uint32_t take = std::min(left, length);
+      if (take == 0 && left != 0) break;
+      std::memcpy(out, header.Data + offset_, take);
+      out += take;
+      length -= take;
+      offset_ += take;
+      if (offset_ < header.BufferLength) break;
+      offset_ = 0;
+      FinishHead();
+    }
+    if (length > 0) std::memset(out, silence_, length);
+  }
+
+  // With the device lock held.
+  void FinishHead() {
+    WaveHeader* header = fifo_[head_];
+    head_ = (head_ + 1) % fifo_.size();
+    --count_;
+    MarkDone(*header);
+    target_->PostDone(header);
+  }
+
+  // Twice the largest ring a component uses.
+  std::array<WaveHeader*, 64> fifo_{};
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+  std::uint32_t offset_ = 0;  // bytes of the head block already played
+  Uint8 silence_ = 0;
+  bool started_ = false;
+  WaveNotifyTarget* target_ = nullptr;
+  std::string lastError_;
+  SdlAudioSubsystem subsystem_;
+  SdlAudioDeviceId device_;
+};
+
+}  // namespace
+
+std::unique_ptr<WaveDevice> MakeSdlWaveDevice() { return std::make_unique<SdlWaveDevice>(); }
