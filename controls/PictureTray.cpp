@@ -92,8 +92,15 @@ bool TBlendBMP::CanBlend(const PictureHolder& bmp1, const PictureHolder& bmp2) {
 
 void TBlendBMP::RenderBlend(const QImage& pixels1, const QImage& pixels2, int ratio, bool transparent,
                             ControlColor transparentColor, QImage& out) {
-  if (out.size() != pixels1.size() || out.format() != QImage::Format_ARGB32) {
-    out = QImage(pixels1.size(), QImage::Format_ARGB32);
+  if (pixels2.size() != pixels1.size()) {
+    out = QImage();
+    return;
+  }
+  // Shared, not copied, when they are RGB32 already, as the pictures' pixels are.
+  const QImage image1 = pixels1.convertToFormat(QImage::Format_RGB32);
+  const QImage image2 = pixels2.convertToFormat(QImage::Format_RGB32);
+  if (out.size() != image1.size() || out.format() != QImage::Format_ARGB32) {
+    out = QImage(image1.size(), QImage::Format_ARGB32);
   }
   const int w1 = Weight1(ratio);
   const int w2 = kWeightOne - w1;
@@ -101,11 +108,11 @@ void TBlendBMP::RenderBlend(const QImage& pixels1, const QImage& pixels2, int ra
   const auto mix = [w1, w2](unsigned channel1, unsigned channel2) {
     return static_cast<unsigned>((static_cast<int>(channel1) * w1 + static_cast<int>(channel2) * w2) / kWeightOne);
   };
-  for (int row = 0; row < pixels1.height(); ++row) {
-    const auto* line1 = reinterpret_cast<const QRgb*>(pixels1.constScanLine(row));
-    const auto* line2 = reinterpret_cast<const QRgb*>(pixels2.constScanLine(row));
+  for (int row = 0; row < image1.height(); ++row) {
+    const auto* line1 = reinterpret_cast<const QRgb*>(image1.constScanLine(row));
+    const auto* line2 = reinterpret_cast<const QRgb*>(image2.constScanLine(row));
     auto* target = reinterpret_cast<QRgb*>(out.scanLine(row));
-    for (int column = 0; column < pixels1.width(); ++column) {
+    for (int column = 0; column < image1.width(); ++column) {
       const QRgb p1 = line1[column];
       const QRgb p2 = line2[column];
       if (transparent && ColorFromQRgb(p1) == transparentColor) {

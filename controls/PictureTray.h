@@ -89,8 +89,9 @@ class TBlendBMP : public QWidget {
   static int Weight1(int ratio);
   // Both pictures are 24-bit bitmaps of the same size.
   static bool CanBlend(const PictureHolder& bmp1, const PictureHolder& bmp2);
-  // Writes the blend of two equally sized RGB32 images into `out` (resized
-  // to their size when needed); pixels left undrawn get alpha 0.
+  // Writes the blend of two equally sized images into `out` (resized to
+  // their size when needed); pixels left undrawn get alpha 0. Images of
+  // different sizes give a null `out`.
   static void RenderBlend(const QImage& pixels1, const QImage& pixels2, int ratio, bool transparent,
                           ControlColor transparentColor, QImage& out);
 

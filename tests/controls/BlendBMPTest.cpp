@@ -77,6 +77,12 @@ TEST(BlendBMPTest, RatiosOutsideTheRangeDrawAsTheNearerEnd) {
   EXPECT_EQ(out.pixel(0, 0), kColor2);
 }
 
+TEST(BlendBMPTest, RenderBlendRefusesImagesOfDifferentSizes) {
+  QImage out = FilledImage(1, 1, kColor1);
+  TBlendBMP::RenderBlend(FilledImage(16, 16, kColor1), FilledImage(16, 15, kColor2), 50, false, 0, out);
+  EXPECT_TRUE(out.isNull());
+}
+
 TEST(BlendBMPTest, Defaults) {
   TBlendBMP lamp;
   EXPECT_EQ(lamp.BlendRatio(), 50);

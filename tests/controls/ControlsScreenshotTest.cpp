@@ -34,6 +34,19 @@ QImage LampPicture(QColor color, int width, int height) {
   return image;
 }
 
+// A lamp that fades from `dark` to `lit`, sized by its pictures, with white
+// left out.
+TBlendBMP* AddLamp(QWidget& window, QPoint at, QSize size, QColor lit, QColor dark, int ratio) {
+  auto* lamp = new TBlendBMP(&window);
+  lamp->move(at);
+  lamp->SetAutoSize(true);
+  LoadBmp(lamp->BMP1(), LampPicture(lit, size.width(), size.height()));
+  LoadBmp(lamp->BMP2(), LampPicture(dark, size.width(), size.height()));
+  lamp->SetTransparent(true);
+  lamp->SetBlendRatio(ratio);
+  return lamp;
+}
+
 TEST(ControlsScreenshotTest, RendersSlidersAndLamps) {
   ColoredWindow window(kSilver, 450, 300);
   auto* tray = new TPictureTray(&window);
@@ -58,28 +71,17 @@ TEST(ControlsScreenshotTest, RendersSlidersAndLamps) {
     sliders[i]->Loaded();
   }
 
-  auto* overflow = new TBlendBMP(&window);
-  overflow->move(270, 40);
-  overflow->SetAutoSize(true);
-  LoadBmp(overflow->BMP1(), LampPicture(QColor(255, 40, 40), 16, 16));
-  LoadBmp(overflow->BMP2(), LampPicture(QColor(90, 20, 20), 16, 16));
-  overflow->SetTransparent(true);
-  overflow->SetBlendRatio(100);
-
-  auto* filterLamp = new TBlendBMP(&window);
-  filterLamp->move(352, 32);
-  filterLamp->SetAutoSize(true);
-  LoadBmp(filterLamp->BMP1(), LampPicture(QColor(40, 230, 60), 88, 32));
-  LoadBmp(filterLamp->BMP2(), LampPicture(QColor(20, 70, 30), 88, 32));
-  filterLamp->SetTransparent(true);
-  filterLamp->SetBlendRatio(50);
+  TBlendBMP* overflow = AddLamp(window, QPoint(270, 40), QSize(16, 16), QColor(255, 40, 40), QColor(90, 20, 20), 100);
+  TBlendBMP* filterLamp =
+      AddLamp(window, QPoint(352, 32), QSize(88, 32), QColor(40, 230, 60), QColor(20, 70, 30), 50);
 
   window.ShowAndWait();
   const QImage shot = window.Snapshot();
   const QString path = QStringLiteral(RUVOWF_SCREENSHOT_DIR "/controls-screenshot.png");
   EXPECT_TRUE(shot.save(path)) << path.toStdString();
 
-  // Each knob's centre line lies 5 pixels below the knob's top plus 7 - 5.
+  // The light line sits on the anchor row, so it lands on each knob's centre,
+  // half the knob width below its top.
   const int expectedTops[] = {0, 101, 202};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(sliders[i]->KnobOffset(), expectedTops[i]);
