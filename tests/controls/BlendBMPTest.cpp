@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "PictureTray.h"
-#include "TestBitmaps.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ struct RatioCase {
   int weight1;
   QRgb expected;
 };
+
+void PrintTo(const RatioCase& c, std::ostream* out) { *out << "ratio " << c.ratio; }
 
 class BlendRatioTest : public testing::TestWithParam<RatioCase> {};
 
@@ -149,6 +153,27 @@ TEST_F(TransparentLampTest, DrawsEveryPixelWhenNotTransparent) {
   EXPECT_EQ(window.PixelOf(shot, lamp, 2, 12), kColor2);
 }
 
+TEST(BlendBMPTest, UnchangedTransparentKeepsAChosenColor) {
+  TBlendBMP lamp;
+  LoadBmp(lamp.BMP1(), FilledImage(4, 4, qRgb(0, 0, 0)));
+  lamp.SetTransparentColor(0x0000FFu);
+  lamp.SetTransparent(false);
+  EXPECT_EQ(lamp.TransparentColor(), 0x0000FFu);
+  // A real change runs the picture handling, which takes BMP1's colour again.
+  lamp.SetTransparent(true);
+  EXPECT_EQ(lamp.TransparentColor(), kColorBlack);
+}
+
+TEST(BlendBMPTest, RatioWriteRepaints) {
+  ColoredWindow window(kBackground, 120, 120);
+  auto* lamp = new TBlendBMP(&window);
+  window.ShowAndWait();
+  PaintCounter paints(lamp);
+  SettlePaints(paints);
+  lamp->SetBlendRatio(96);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return paints.paints > 0; }, 1000));
+}
+
 TEST(BlendBMPTest, Only24BitBMP1SetsTheTransparentColor) {
   TBlendBMP lamp;
   QImage image = FilledImage(4, 4, qRgb(0, 0, 0));
@@ -198,6 +223,8 @@ struct UnsuitableCase {
   QImage bmp1;
   QImage bmp2;
 };
+
+void PrintTo(const UnsuitableCase& c, std::ostream* out) { *out << c.name; }
 
 class UnsuitablePicturesTest : public testing::TestWithParam<UnsuitableCase> {};
 

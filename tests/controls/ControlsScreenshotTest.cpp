@@ -6,7 +6,7 @@
 
 #include "MyHSlide.h"
 #include "PictureTray.h"
-#include "TestBitmaps.h"
+#include "TestSupport.h"
 
 namespace {
 

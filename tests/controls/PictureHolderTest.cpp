@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestBitmaps.h"
+#include "TestSupport.h"
 
 namespace {
 

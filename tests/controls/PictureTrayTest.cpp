@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PictureTray.h"
-#include "TestBitmaps.h"
+#include "TestSupport.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
-#include <QEvent>
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <memory>
 
@@ -10,7 +11,7 @@
 #include "MyHSlide.h"
 #include "PlainControls.h"
 #include "PictureTray.h"
-#include "TestBitmaps.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -19,19 +20,6 @@ constexpr QRgb kKnobBody = qRgb(255, 255, 255);  // the transparent colour
 constexpr QRgb kAnchorColor = qRgb(255, 0, 0);
 constexpr QRgb kCornerColor = qRgb(0, 0, 255);
 constexpr int kPointerX = 15;
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
 
 // A 25 x 14 knob picture, white (left out) with a red anchor pixel at (12, 5)
 // and a blue top-left corner.
@@ -129,6 +117,17 @@ TEST_F(VSlideTest, PositionClampsAndNotifiesOnlyRealChanges) {
   EXPECT_EQ(changes, 2);
 }
 
+TEST_F(VSlideTest, PositionChangeRepaints) {
+  Configure(0, 100, 50, true);
+  PaintCounter paints(slider);
+  SettlePaints(paints);
+  slider->SetPosition(50);
+  QTest::qWait(20);
+  EXPECT_EQ(paints.paints, 0);
+  slider->SetPosition(70);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return paints.paints > 0; }, 1000));
+}
+
 TEST_F(VSlideTest, OnChangeRunsBeforeTheKnobMoves) {
   Configure(0, 100, 50, false);
   int offsetSeen = -1;
@@ -159,6 +158,8 @@ struct DragCase {
   int expected;
   int expectedChanges;
 };
+
+void PrintTo(const DragCase& c, std::ostream* out) { *out << c.name; }
 
 class VSlideDragTest : public VSlideTest, public testing::WithParamInterface<DragCase> {};
 
@@ -229,6 +230,8 @@ struct HoverCase {
   bool hover;
 };
 
+void PrintTo(const HoverCase& c, std::ostream* out) { *out << "pointer at " << c.y; }
+
 class VSlideHoverTest : public VSlideTest, public testing::WithParamInterface<HoverCase> {};
 
 TEST_P(VSlideHoverTest, HoverNeedsThePointerStrictlyInsideTheKnob) {
@@ -252,6 +255,8 @@ struct KnobHeightCase {
   int pictureHeight;
   int expectedKnobWidth;
 };
+
+void PrintTo(const KnobHeightCase& c, std::ostream* out) { *out << "picture " << c.pictureHeight << " high"; }
 
 class VSlideKnobHeightTest : public testing::TestWithParam<KnobHeightCase> {};
 
@@ -292,9 +297,8 @@ TEST_F(VSlideTest, TrayAnchorWriteRepaintsTheSubscribedSlider) {
   other->show();
   PaintCounter sliderPaints(slider);
   PaintCounter otherPaints(other);
-  QTest::qWait(50);
-  sliderPaints.paints = 0;
-  otherPaints.paints = 0;
+  SettlePaints(sliderPaints);
+  SettlePaints(otherPaints);
 
   tray->SetX(13);
   EXPECT_TRUE(QTest::qWaitFor([&] { return otherPaints.paints > 0; }, 1000));

@@ -1,9 +1,11 @@
-// Bitmaps for the control tests, made in code.
+// Bitmaps made in code, a window to show controls in and a paint counter,
+// for the control tests.
 #pragma once
 
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QObject>
 #include <QWidget>
 
 #include "PictureHolder.h"
@@ -31,3 +33,16 @@ class ColoredWindow : public QWidget {
   // The pixel of `snapshot` at a point of `child`.
   QRgb PixelOf(const QImage& snapshot, QWidget* child, int x, int y);
 };
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget);
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Lets pending paints finish, then forgets them.
+void SettlePaints(PaintCounter& counter);

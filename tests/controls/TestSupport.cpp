@@ -1,6 +1,7 @@
-#include "TestBitmaps.h"
+#include "TestSupport.h"
 
 #include <QBuffer>
+#include <QEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -52,4 +53,16 @@ QImage ColoredWindow::Snapshot() { return grab().toImage().convertToFormat(QImag
 
 QRgb ColoredWindow::PixelOf(const QImage& snapshot, QWidget* child, int x, int y) {
   return snapshot.pixel(child->mapTo(this, QPoint(x, y)));
+}
+
+PaintCounter::PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+
+bool PaintCounter::eventFilter(QObject*, QEvent* event) {
+  if (event->type() == QEvent::Paint) ++paints;
+  return false;
+}
+
+void SettlePaints(PaintCounter& counter) {
+  QTest::qWait(50);
+  counter.paints = 0;
 }
