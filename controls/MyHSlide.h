@@ -4,8 +4,8 @@
 // Neither has a native window of its own; they draw nothing but the knob.
 //
 // Min is at the top and Max at the bottom. The mappings divide by Max - Min
-// and by the travel (height - knobWidth - 1); with either at 0 or below the
-// knob stays at the top and drags leave the position alone.
+// and by the travel (height - knobWidth - 1): with Max = Min the knob stays
+// at the top, and without travel drags leave the position alone.
 //
 // Built in code, a slider is configured like a loaded form: set its
 // properties, then call Loaded(), which places the knob for the final range
