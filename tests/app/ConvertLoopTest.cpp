@@ -79,7 +79,7 @@ class ConvertLoopTest : public testing::Test {
     writer.Close();
     const std::string bytes = ReadAll(folder.Path("out.wav"));
     std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
-    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
     return samples;
   }
 
