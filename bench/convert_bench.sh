@@ -71,18 +71,29 @@ memory_auto=$(peak_kb "$cli" convert "$in" "$work/out-memory.wav" --auto-level -
 
 c=$work/convert.csv
 l=$work/level.csv
+# Wall time decides; CPU time (user + system) is printed beside it because it
+# suffers less when other work shares the machine.
+cpu() { awk -F, -v name="$2" '$1 == name { print $5 + $6 }' "$1"; }
+line() {  # label csv name [reference-name goal]
+  local wall cpu_time
+  wall=$(mean "$2" "$3")
+  cpu_time=$(cpu "$2" "$3")
+  printf '  %-32s %7.3f s wall %7.3f s cpu' "$1" "$wall" "$cpu_time"
+  if [[ $# -gt 3 ]]; then
+    printf '  ruvowf-cli %sx faster (cpu %sx)%s' "$(ratio "$wall" "$(mean "$2" "$4")")" \
+      "$(ratio "$cpu_time" "$(cpu "$2" "$4")")" "$5"
+  fi
+  echo
+}
 ruvowf=$(mean "$c" ruvowf)
-auto=$(mean "$l" ruvowf-auto)
 echo
 echo "Results for $seconds s of 44100 Hz stereo (mean of $runs runs):"
-printf '  %-32s %8.3f s  %6.0fx real time\n' "ruvowf-cli convert" "$ruvowf" "$(ratio "$seconds" "$ruvowf")"
-printf '  %-32s %8.3f s  ruvowf-cli is %sx faster (goal: at least 2)\n' "sox bass +6 treble +6" \
-  "$(mean "$c" sox)" "$(ratio "$(mean "$c" sox)" "$ruvowf")"
-printf '  %-32s %8.3f s  ruvowf-cli is %sx faster (goal: at least 1.3)\n' "ffmpeg -filter_threads 1" \
-  "$(mean "$c" ffmpeg)" "$(ratio "$(mean "$c" ffmpeg)" "$ruvowf")"
-printf '  %-32s %8.3f s  ruvowf-cli takes %sx the time of the copy\n' "cp" \
-  "$(mean "$c" cp)" "$(ratio "$ruvowf" "$(mean "$c" cp)")"
-printf '  %-32s %8.3f s\n' "ruvowf-cli convert --auto-level" "$auto"
-printf '  %-32s %8.3f s  ruvowf-cli is %sx faster (goal: at least 2)\n' "sox ... gain -n" \
-  "$(mean "$l" sox-gain-n)" "$(ratio "$(mean "$l" sox-gain-n)" "$auto")"
+line "ruvowf-cli convert" "$c" ruvowf
+printf '  %-32s %sx real time\n' "" "$(ratio "$seconds" "$ruvowf")"
+line "sox bass +6 treble +6" "$c" sox ruvowf ", goal at least 2"
+line "ffmpeg -filter_threads 1" "$c" ffmpeg ruvowf ", goal at least 1.3"
+line "cp" "$c" cp
+printf '  %-32s ruvowf-cli takes %sx the time of the copy\n' "" "$(ratio "$ruvowf" "$(mean "$c" cp)")"
+line "ruvowf-cli convert --auto-level" "$l" ruvowf-auto
+line "sox ... gain -n" "$l" sox-gain-n ruvowf-auto ", goal at least 2"
 printf '  peak memory: convert %s kB, convert --auto-level %s kB (goal: under 10240 kB)\n' "$memory" "$memory_auto"

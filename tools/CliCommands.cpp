@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "CliFailure.h"
 #include "CliOptions.h"
 #include "ConsoleProgress.h"
 #include "ConvertLoop.h"
@@ -14,17 +15,12 @@
 #include "FileInfoText.h"
 #include "FilterCoefficients.h"
 #include "FilterControl.h"
+#include "PendingOutput.h"
 #include "PlainControls.h"
 #include "StopSignal.h"
 #include "TMWaveFile.h"
 
 namespace {
-
-// A command that cannot go on; the text is printed as it stands.
-class CliFailure : public std::runtime_error {
- public:
-  explicit CliFailure(const std::string& message) : std::runtime_error(message) {}
-};
 
 // The file components' messages put the system's text on a second line
 // (CR LF); a terminal message keeps it on the same one.
@@ -68,6 +64,9 @@ void CheckOutput(const CliOptions& options) {
     throw CliFailure(options.Output + " is the same file as " + options.Input +
                      "; converting a file onto itself would destroy it.");
   }
+  // A device or a pipe cannot take a header patched at the end, and
+  // cancelling would delete it.
+  if (!S_ISREG(output.st_mode)) throw CliFailure(options.Output + " is not a regular file.");
   if (!options.Force) throw CliFailure(options.Output + " exists; add --force to overwrite it.");
 }
 
@@ -139,12 +138,13 @@ int Convert(const CliOptions& options, std::ostream& err) {
   TMWaveFile reader;
   OpenSource(options.Input, reader);
   CheckOutput(options);
+  PendingOutput pending(options.Output);
   CliControls controls(options);
   StopSignal stop;
   if (options.AutoLevel) {
     controls.ScanLevel(reader);
     if (controls.StopRequested) {
-      err << "Stopped; nothing was written.\n";
+      err << "Stopped; nothing was written to " << options.Output << ".\n";
       return kExitStopped;
     }
   }
@@ -157,7 +157,7 @@ int Convert(const CliOptions& options, std::ostream& err) {
   writer.SetChannels(options.Stereo ? wioStereo : wioMono);
   writer.SetSamplesPerSec(44100);
   writer.SetBitsPerSample(16);
-  writer.SetFileName(options.Output);
+  writer.SetFileName(pending.Path());
   errno = 0;
   writer.OpenWrite();
   if (writer.OpenMode() != TMWaveFile::kWriting) {
@@ -175,18 +175,20 @@ int Convert(const CliOptions& options, std::ostream& err) {
     hooks.StopRequested = [&] { return stopped = StopSignal::Requested(); };
     try {
       ConvertLoop(reader, controls.Control.Filter, writer, hooks);
-      if (!stopped) writer.Close();
-    } catch (const EFilerError& e) {
-      // What was written stays, with a header that matches it.
-      try {
+      if (!stopped) {
         writer.Close();
-      } catch (const EFilerError&) {
+        pending.Commit();
       }
-      throw CliFailure(OneLine(e.what()));
+    } catch (const EFilerError& e) {
+      // The unfinished file goes with `pending`; the message names the
+      // output, not the temporary file it was written as.
+      std::string message = OneLine(e.what());
+      if (message.starts_with(pending.Path())) message.replace(0, pending.Path().size(), options.Output);
+      throw CliFailure(message);
     }
   }
   if (stopped) {
-    err << "Stopped; " << options.Output << " was deleted.\n";
+    err << "Stopped; nothing was written to " << options.Output << ".\n";
     return kExitStopped;
   }
   if (clippedBlocks > 0) {

@@ -1,7 +1,12 @@
 #include "CliCommands.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <set>
 
 #include <cmath>
 #include <filesystem>
@@ -209,10 +214,50 @@ TEST_F(CliTest, OutputThatCannotBeCreatedIsReported) {
   EXPECT_EQ(err.str(), output + ": can not create the file: No such file or directory\n");
 }
 
-TEST_F(CliTest, FullDiskIsReportedAndEndsTheConversion) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  EXPECT_EQ(Run({"convert", input, "/dev/full", "--force"}), kExitFailure);
-  EXPECT_EQ(err.str(), "/dev/full WriteWaveHdr: can not write: No space left on device\n");
+TEST_F(CliTest, DevicesAreNoOutput) {
+  EXPECT_EQ(Run({"convert", input, "/dev/null", "--force"}), kExitFailure);
+  EXPECT_EQ(err.str(), "/dev/null is not a regular file.\n");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// The names in the test folder.
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+TEST_F(CliTest, FailedWriteKeepsTheOldFileAndLeavesNoHalfFile) {
+  const std::string output = folder.Write("out.wav", "old");
+  // The system refuses files over 100000 bytes, as a full disk would.
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limit = saved;
+  limit.rlim_cur = 100000;
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const int status = Run({"convert", input, output, "--force"});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(status, kExitFailure);
+  EXPECT_EQ(err.str(), output + " WriteWaveHdr: can not write: " + std::strerror(EFBIG) + "\n");
+  EXPECT_EQ(ReadAll(output), "old");
+  EXPECT_EQ(Names(folder.Path("")), (std::set<std::string>{"in.wav", "out.wav"}));
+}
+
+TEST_F(CliTest, FinishedConversionLeavesOnlyTheOutput) {
+  ASSERT_EQ(Run({"convert", input, folder.Path("out.wav")}), 0);
+  EXPECT_EQ(Names(folder.Path("")), (std::set<std::string>{"in.wav", "out.wav"}));
+  EXPECT_EQ(std::filesystem::status(folder.Path("out.wav")).permissions() & std::filesystem::perms::owner_write,
+            std::filesystem::perms::owner_write);
+}
+
+TEST_F(CliTest, OutputThroughALinkReplacesTheLinkedFile) {
+  const std::string target = folder.Write("target.wav", "old");
+  std::filesystem::create_symlink(target, folder.Path("link.wav"));
+  ASSERT_EQ(Run({"convert", input, folder.Path("link.wav"), "--force"}), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("link.wav")));
+  EXPECT_EQ(ReadAll(target).size(), 44u + 88200u * 4);
 }
 
 TEST_F(CliTest, TruncatedSourceConvertsTheFramesItHas) {

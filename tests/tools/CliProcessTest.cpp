@@ -128,13 +128,13 @@ TEST_F(CliProcessTest, FailuresEndWithAMessageAndAnErrorStatus) {
 }
 
 // Feeds the tool through a pipe so that the test decides when blocks arrive.
-TEST_F(CliProcessTest, CtrlCStopsTheConversionAndDeletesTheOutput) {
+TEST_F(CliProcessTest, CtrlCStopsTheConversionAndKeepsTheOldOutput) {
   const std::string input = folder.Path("in.wav");
-  const std::string output = folder.Path("out.wav");
+  const std::string output = folder.Write("out.wav", "old");
   ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
   // Should the tool end early, writing to the pipe must fail, not end the test.
   signal(SIGPIPE, SIG_IGN);
-  const pid_t pid = Start({"convert", input, output});
+  const pid_t pid = Start({"convert", input, output, "--force"});
 
   // Opening the pipe's writing end fails until the tool opens its end.
   int pipe = -1;
@@ -150,9 +150,12 @@ TEST_F(CliProcessTest, CtrlCStopsTheConversionAndDeletesTheOutput) {
   ASSERT_EQ(write(pipe, block.data(), block.size()), ssize_t(block.size()));
 
   // The first block is written; the tool now waits for the second.
+  // The conversion writes a temporary file next to the output.
   auto written = [&] {
-    struct stat status;
-    return ::stat(output.c_str(), &status) == 0 ? std::size_t(status.st_size) : 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path(""))) {
+      if (entry.path().filename().string().starts_with(".out.wav.")) return std::size_t(entry.file_size());
+    }
+    return std::size_t{0};
   };
   for (int tries = 0; tries < 2000 && written() < 44 + block.size(); ++tries) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(written(), 44 + block.size()) << ReadAll(folder.Path("stderr"));
@@ -164,8 +167,9 @@ TEST_F(CliProcessTest, CtrlCStopsTheConversionAndDeletesTheOutput) {
   const Finished finished = Wait(pid);
   close(pipe);
   EXPECT_EQ(finished.status, 130);
-  EXPECT_EQ(finished.err, "Stopped; " + output + " was deleted.\n");
-  EXPECT_FALSE(std::filesystem::exists(output));
+  EXPECT_EQ(finished.err, "Stopped; nothing was written to " + output + ".\n");
+  EXPECT_EQ(ReadAll(output), "old");
+  EXPECT_EQ(written(), 0u);
 }
 
 }  // namespace
