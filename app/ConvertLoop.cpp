@@ -39,8 +39,8 @@ void ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, TMWaveFile& writer, 
   do {
     Call(hooks.PumpMessages);
     frames = source.ReadSamples(buffer.data(), kReadLastIndex);
-    const bool overflow = stereo ? filter.ProcessStereo(buffer.data(), frames)
-                                 : filter.ProcessMono(buffer.data(), frames);
+    const bool overflow =
+        stereo ? filter.ProcessStereo(buffer.data(), frames) : filter.ProcessMono(buffer.data(), frames);
     const int writerChannels = writer.GetChannels();
     if (stereo && writerChannels == 1) MixToMono(buffer.data(), frames);
     if (!stereo && writerChannels == 2) SpreadToStereo(buffer.data(), frames);

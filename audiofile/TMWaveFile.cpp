@@ -188,8 +188,8 @@ int TMWaveFile::ReadBlock16(std::int16_t* buffer, int lastIndex, bool stereo) {
 
 void TMWaveFile::WriteBlock16(const std::int16_t* buffer, int frames) {
   // The count lives in 32 bits like the header's sizes.
-  framesWritten_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(framesWritten_) +
-                                             static_cast<std::uint32_t>(frames));
+  framesWritten_ =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(framesWritten_) + static_cast<std::uint32_t>(frames));
   if (Field16(kBitsPerSample) != 16) {
     operationText_ = " not Stereo16bitSelect";
     errno = 0;
@@ -237,10 +237,10 @@ void TMWaveFile::ReadWaveHdr() {
 
   operationText_ = "ReadWaveHdr:Format un support";
   if (fmt.Size() > kFmtBytes) skip(fmt.Size() - kFmtBytes);
-  auto field16 = [&](int offset) { return std::uint16_t(format[offset - kFormatTag] | format[offset - kFormatTag + 1] << 8); };
-  auto field32 = [&](int offset) {
-    return std::uint32_t{field16(offset)} | std::uint32_t{field16(offset + 2)} << 16;
+  auto field16 = [&](int offset) {
+    return std::uint16_t(format[offset - kFormatTag] | format[offset - kFormatTag + 1] << 8);
   };
+  auto field32 = [&](int offset) { return std::uint32_t{field16(offset)} | std::uint32_t{field16(offset + 2)} << 16; };
   const std::uint16_t bits = field16(kBitsPerSample);
   const std::uint16_t channels = field16(kChannels);
   const std::uint32_t blockAlign = field16(kBlockAlign);

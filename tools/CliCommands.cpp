@@ -192,8 +192,8 @@ int Convert(const CliOptions& options, std::ostream& err) {
     return kExitStopped;
   }
   if (clippedBlocks > 0) {
-    err << "Note: the sound was clipped in " << clippedBlocks
-        << " blocks; a lower --level or --auto-level avoids it.\n";
+    err << "Note: the sound was clipped in " << clippedBlocks << (clippedBlocks == 1 ? " block" : " blocks")
+        << "; a lower --level or --auto-level avoids it.\n";
   }
   return 0;
 }

@@ -16,7 +16,8 @@ const std::map<std::string, CommandSpec>& Commands() {
   static const std::map<std::string, CommandSpec> commands = {
       {"info", {CliCommand::Info, 1, {}}},
       {"convert",
-       {CliCommand::Convert, 2,
+       {CliCommand::Convert,
+        2,
         {"--level", "--tesvia", "--balance", "--filter", "--mode", "--channels", "--auto-level", "--force"}}},
       {"level", {CliCommand::Level, 1, {"--tesvia", "--balance", "--channels"}}},
   };

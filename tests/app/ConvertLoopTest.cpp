@@ -1,5 +1,3 @@
-#include "ConvertLoop.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ConvertLoop.h"
 #include "EnhanceFilter.h"
 #include "FileErrors.h"
 #include "FilterCoefficients.h"
@@ -144,8 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ChannelLayouts,
                                          LayoutCase{"StereoToStereoShortLastBlock", 2, 2, 2048 * 2 + 5},
                                          LayoutCase{"StereoToMono", 2, 1, 2048 + 333},
                                          LayoutCase{"MonoToStereo", 1, 2, 4096 + 7},
-                                         LayoutCase{"MonoToMono", 1, 1, 4095},
-                                         LayoutCase{"EmptyStereo", 2, 2, 0}),
+                                         LayoutCase{"MonoToMono", 1, 1, 4095}, LayoutCase{"EmptyStereo", 2, 2, 0}),
                          [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
 TEST(ChannelAdaptation, MixTruncatesTowardZero) {
@@ -191,9 +189,9 @@ TEST_F(ConvertLoopTest, HooksRunAroundEveryBlockAndOverflowIsReportedOncePerBloc
   MemorySource input(std::vector<std::int16_t>(4096 + 10, 16000), 1, journal);
   OpenWriter(1);
   ConvertLoop(input, filter, writer, JournalHooks());
-  EXPECT_EQ(journal, (std::vector<std::string>{"restart", "pump", "read", "overflow", "progress", "stop?", "pump",
-                                               "read", "overflow", "progress", "stop?", "pump", "read", "progress",
-                                               "stop?"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"restart", "pump", "read", "overflow", "progress", "stop?", "pump", "read",
+                                      "overflow", "progress", "stop?", "pump", "read", "progress", "stop?"}));
 }
 
 TEST_F(ConvertLoopTest, StopDuringTheFirstBlockWritesItThenDeletesTheFile) {

@@ -1,5 +1,3 @@
-#include "TMWaveFile.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +6,7 @@
 #include <functional>
 
 #include "FileErrors.h"
+#include "TMWaveFile.h"
 #include "WaveFixtures.h"
 
 namespace {
@@ -81,17 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
                    44100, 3, 44, 1},
         HeaderCase{"FmtOf18Bytes", Riff(Fmt(2, 44100, 16, 1, Le16(0)) + Data(Ramp(4))), 2, 16, 44100, 2, 46, 1},
         HeaderCase{"ExtensibleFmtOf40BytesReadsAsPcm",
-                   Riff(Fmt(2, 44100, 16, 0xfffe, Le16(22) + std::string(22, '\x07')) + Data(Ramp(4))), 2, 16, 44100,
-                   2, 68, 0xfffe},
-        HeaderCase{"ListChunkBeforeData", Riff(Fmt(2) + Chunk("LIST", "INFOabcd") + Data(Ramp(6))), 2, 16, 44100, 3,
-                   60, 1},
-        HeaderCase{"EmptyChunkSkipsNothing", Riff(Fmt(2) + Chunk("fact", "") + Data(Ramp(6))), 2, 16, 44100, 3, 52,
+                   Riff(Fmt(2, 44100, 16, 0xfffe, Le16(22) + std::string(22, '\x07')) + Data(Ramp(4))), 2, 16, 44100, 2,
+                   68, 0xfffe},
+        HeaderCase{"ListChunkBeforeData", Riff(Fmt(2) + Chunk("LIST", "INFOabcd") + Data(Ramp(6))), 2, 16, 44100, 3, 60,
                    1},
+        HeaderCase{"EmptyChunkSkipsNothing", Riff(Fmt(2) + Chunk("fact", "") + Data(Ramp(6))), 2, 16, 44100, 3, 52, 1},
         HeaderCase{"OddChunkWithoutPadding", Riff(Fmt(2) + kOdd + Data(Ramp(6))), 2, 16, 44100, 3, 55, 1},
         HeaderCase{"OddChunkPaddedAsRiffRequires", Riff(Fmt(2) + Chunk("junk", "abc", true) + Data(Ramp(6))), 2, 16,
                    44100, 3, 56, 1},
-        HeaderCase{"OddListChunkPadded", Riff(Fmt(1) + Chunk("LIST", kListBody, true) + Data(Ramp(6))),
-                   1, 16, 44100, 6, 70, 1},
+        HeaderCase{"OddListChunkPadded", Riff(Fmt(1) + Chunk("LIST", kListBody, true) + Data(Ramp(6))), 1, 16, 44100, 6,
+                   70, 1},
         HeaderCase{"TwoPaddedOddChunks",
                    Riff(Fmt(1) + Chunk("junk", "abc", true) + Chunk("more", "x", true) + Data(Ramp(4))), 1, 16, 44100,
                    4, 66, 1},
@@ -265,8 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ProgressSteps,
 // --- Writing ---------------------------------------------------------------------
 
 std::string CanonicalHeader(int channels, std::uint32_t dataSize) {
-  return "RIFF" + Le32(dataSize + 36) + "WAVE" + Fmt(std::uint16_t(channels)).substr(0, 24) + "data" +
-         Le32(dataSize);
+  return "RIFF" + Le32(dataSize + 36) + "WAVE" + Fmt(std::uint16_t(channels)).substr(0, 24) + "data" + Le32(dataSize);
 }
 
 TEST_F(WaveFileTest, WriterClosedAfterNoFramesLeavesTheBareHeader) {
@@ -396,9 +393,8 @@ TEST_F(WaveFileTest, PropertySettersStoreOnlyValidValues) {
 
 TEST_F(WaveFileTest, FormatCannotChangeWhileOpen) {
   const std::string path = OpenBytes(Wav(1, Ramp(4)));
-  const std::vector<std::function<void()>> setters = {[&] { wave.SetChannels(wioStereo); },
-                                                      [&] { wave.SetBitsPerSample(8); },
-                                                      [&] { wave.SetSamplesPerSec(8000); }};
+  const std::vector<std::function<void()>> setters = {
+      [&] { wave.SetChannels(wioStereo); }, [&] { wave.SetBitsPerSample(8); }, [&] { wave.SetSamplesPerSec(8000); }};
   for (const auto& set : setters) {
     errno = EACCES;  // cleared first: no system text follows
     try {

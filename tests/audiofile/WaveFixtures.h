@@ -27,8 +27,7 @@ inline std::string Chunk(const std::string& id, const std::string& body, bool pa
 inline std::string Fmt(std::uint16_t channels, std::uint32_t rate = 44100, std::uint16_t bits = 16,
                        std::uint16_t tag = 1, const std::string& extra = "") {
   const std::uint16_t align = std::uint16_t(bits / 8 * channels);
-  return Chunk("fmt ",
-               Le16(tag) + Le16(channels) + Le32(rate) + Le32(align * rate) + Le16(align) + Le16(bits) + extra);
+  return Chunk("fmt ", Le16(tag) + Le16(channels) + Le32(rate) + Le32(align * rate) + Le16(align) + Le16(bits) + extra);
 }
 
 inline std::string Samples(const std::vector<std::int16_t>& samples) {
@@ -39,7 +38,9 @@ inline std::string Samples(const std::vector<std::int16_t>& samples) {
 
 inline std::string Data(const std::vector<std::int16_t>& samples) { return Chunk("data", Samples(samples)); }
 
-inline std::string Riff(const std::string& chunks) { return "RIFF" + Le32(std::uint32_t(4 + chunks.size())) + "WAVE" + chunks; }
+inline std::string Riff(const std::string& chunks) {
+  return "RIFF" + Le32(std::uint32_t(4 + chunks.size())) + "WAVE" + chunks;
+}
 
 // A canonical 16-bit 44100 Hz file.
 inline std::string Wav(int channels, const std::vector<std::int16_t>& samples) {

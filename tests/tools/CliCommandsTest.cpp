@@ -1,17 +1,15 @@
-#include "CliCommands.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
-#include <set>
-
-#include <cmath>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
+#include "CliCommands.h"
 #include "DirectConversion.h"
 #include "WaveFixtures.h"
 
@@ -92,17 +90,15 @@ const char* const kOnlyPcm = ": only 16-bit 44100 Hz PCM WAV files can be read";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SourcesThatCannotBeOpened,
-    testing::Values(OpenFailure{"Mp3File", std::string("ID3\3\0\0\0\0\0\0 and more", 20),
-                                " ReadWaveHdr:\"RIFF\" not found"},
-                    OpenFailure{"EmptyFile", "", " ReadWaveHdr:\"RIFF\" not found"},
-                    OpenFailure{"CutInTheFmtChunk", Wav(2, Ramp(8)).substr(0, 30), " ReadWaveHdr:\"fmt \" not found"},
-                    OpenFailure{"NoDataChunk", Riff(Fmt(2)), " ReadWaveHdr:\"data\" errors"},
-                    OpenFailure{"TwentyFourBit", Riff(Fmt(2, 44100, 24) + Data(Ramp(6))),
-                                " ReadWaveHdr:Format un support"},
-                    OpenFailure{"EightBit", Riff(Fmt(2, 44100, 8) + Data(Ramp(6))), kOnlyPcm},
-                    OpenFailure{"Rate22050", Riff(Fmt(2, 22050) + Data(Ramp(6))), kOnlyPcm},
-                    OpenFailure{"ExtensibleFormat", Riff(Fmt(2, 44100, 16, 0xfffe, Le16(0)) + Data(Ramp(6))),
-                                kOnlyPcm}),
+    testing::Values(
+        OpenFailure{"Mp3File", std::string("ID3\3\0\0\0\0\0\0 and more", 20), " ReadWaveHdr:\"RIFF\" not found"},
+        OpenFailure{"EmptyFile", "", " ReadWaveHdr:\"RIFF\" not found"},
+        OpenFailure{"CutInTheFmtChunk", Wav(2, Ramp(8)).substr(0, 30), " ReadWaveHdr:\"fmt \" not found"},
+        OpenFailure{"NoDataChunk", Riff(Fmt(2)), " ReadWaveHdr:\"data\" errors"},
+        OpenFailure{"TwentyFourBit", Riff(Fmt(2, 44100, 24) + Data(Ramp(6))), " ReadWaveHdr:Format un support"},
+        OpenFailure{"EightBit", Riff(Fmt(2, 44100, 8) + Data(Ramp(6))), kOnlyPcm},
+        OpenFailure{"Rate22050", Riff(Fmt(2, 22050) + Data(Ramp(6))), kOnlyPcm},
+        OpenFailure{"ExtensibleFormat", Riff(Fmt(2, 44100, 16, 0xfffe, Le16(0)) + Data(Ramp(6))), kOnlyPcm}),
     [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
 
 TEST_F(CliTest, MissingSourceOrAFolderIsNotFound) {

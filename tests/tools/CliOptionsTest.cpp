@@ -1,6 +1,6 @@
-#include "CliOptions.h"
-
 #include <gtest/gtest.h>
+
+#include "CliOptions.h"
 
 namespace {
 
@@ -39,19 +39,19 @@ using Args = std::vector<std::string>;
 // The amount positions 0, 25, 50, 75, 100 show the steps 5 to 1.
 INSTANTIATE_TEST_SUITE_P(
     Convert, OptionMapping,
-    testing::Values(
-        MappingCase{Args{"convert", "in.wav", "out.wav"}, 50, 50, 0, true, 1, true, false, false},
-        MappingCase{Args{"convert", "--level", "0", "--tesvia", "5", "in.wav", "out.wav"}, 100, 0, 0, true, 1, true,
-                    false, false},
-        MappingCase{Args{"convert", "in.wav", "out.wav", "--level=100", "--tesvia=1", "--balance=-100"}, 0, 100, -100,
-                    true, 1, true, false, false},
-        MappingCase{Args{"convert", "in.wav", "--tesvia", "4", "--balance", "+35", "out.wav", "--tesvia", "2"}, 50, 75,
-                    35, true, 1, true, false, false},
-        MappingCase{Args{"convert", "--filter", "off", "--mode", "2", "--channels", "mono", "--auto-level", "--force",
-                         "in.wav", "out.wav"},
-                    50, 50, 0, false, 2, false, true, true},
-        MappingCase{Args{"convert", "--level", "46", "--", "in.wav", "out.wav"}, 54, 50, 0, true, 1, true, false,
-                    false}));
+    testing::Values(MappingCase{Args{"convert", "in.wav", "out.wav"}, 50, 50, 0, true, 1, true, false, false},
+                    MappingCase{Args{"convert", "--level", "0", "--tesvia", "5", "in.wav", "out.wav"}, 100, 0, 0, true,
+                                1, true, false, false},
+                    MappingCase{Args{"convert", "in.wav", "out.wav", "--level=100", "--tesvia=1", "--balance=-100"}, 0,
+                                100, -100, true, 1, true, false, false},
+                    MappingCase{
+                        Args{"convert", "in.wav", "--tesvia", "4", "--balance", "+35", "out.wav", "--tesvia", "2"}, 50,
+                        75, 35, true, 1, true, false, false},
+                    MappingCase{Args{"convert", "--filter", "off", "--mode", "2", "--channels", "mono", "--auto-level",
+                                     "--force", "in.wav", "out.wav"},
+                                50, 50, 0, false, 2, false, true, true},
+                    MappingCase{Args{"convert", "--level", "46", "--", "in.wav", "out.wav"}, 54, 50, 0, true, 1, true,
+                                false, false}));
 
 struct BadCase {
   std::vector<std::string> args;
@@ -71,26 +71,23 @@ TEST_P(BadCommandLines, SayWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, BadCommandLines,
-    testing::Values(BadCase{Args{}, "a command is missing (info, convert or level)"},
-                    BadCase{Args{"play", "x"}, "unknown command \"play\""},
-                    BadCase{Args{"convert", "in.wav"}, "convert needs an input and an output file"},
-                    BadCase{Args{"info", "a", "b"}, "info needs one file"},
-                    BadCase{Args{"convert", "a", "b", "--level", "101"},
-                            "--level needs a whole number from 0 to 100, not \"101\""},
-                    BadCase{Args{"convert", "a", "b", "--level", "4.5"},
-                            "--level needs a whole number from 0 to 100, not \"4.5\""},
-                    BadCase{Args{"convert", "a", "b", "--tesvia", "0"},
-                            "--tesvia needs a whole number from 1 to 5, not \"0\""},
-                    BadCase{Args{"convert", "a", "b", "--balance", "-101"},
-                            "--balance needs a whole number from -100 to 100, not \"-101\""},
-                    BadCase{Args{"convert", "a", "b", "--balance"}, "--balance needs a value"},
-                    BadCase{Args{"convert", "a", "b", "--filter", "maybe"}, "--filter is on or off, not \"maybe\""},
-                    BadCase{Args{"convert", "a", "b", "--mode", "3"}, "--mode is 1 or 2, not \"3\""},
-                    BadCase{Args{"convert", "a", "b", "--channels", "5.1"},
-                            "--channels is stereo or mono, not \"5.1\""},
-                    BadCase{Args{"convert", "a", "b", "--force=yes"}, "--force takes no value"},
-                    BadCase{Args{"level", "a", "--level", "50"}, "unknown option --level for level"},
-                    BadCase{Args{"info", "a", "--force"}, "unknown option --force for info"}));
+    testing::Values(
+        BadCase{Args{}, "a command is missing (info, convert or level)"},
+        BadCase{Args{"play", "x"}, "unknown command \"play\""},
+        BadCase{Args{"convert", "in.wav"}, "convert needs an input and an output file"},
+        BadCase{Args{"info", "a", "b"}, "info needs one file"},
+        BadCase{Args{"convert", "a", "b", "--level", "101"}, "--level needs a whole number from 0 to 100, not \"101\""},
+        BadCase{Args{"convert", "a", "b", "--level", "4.5"}, "--level needs a whole number from 0 to 100, not \"4.5\""},
+        BadCase{Args{"convert", "a", "b", "--tesvia", "0"}, "--tesvia needs a whole number from 1 to 5, not \"0\""},
+        BadCase{Args{"convert", "a", "b", "--balance", "-101"},
+                "--balance needs a whole number from -100 to 100, not \"-101\""},
+        BadCase{Args{"convert", "a", "b", "--balance"}, "--balance needs a value"},
+        BadCase{Args{"convert", "a", "b", "--filter", "maybe"}, "--filter is on or off, not \"maybe\""},
+        BadCase{Args{"convert", "a", "b", "--mode", "3"}, "--mode is 1 or 2, not \"3\""},
+        BadCase{Args{"convert", "a", "b", "--channels", "5.1"}, "--channels is stereo or mono, not \"5.1\""},
+        BadCase{Args{"convert", "a", "b", "--force=yes"}, "--force takes no value"},
+        BadCase{Args{"level", "a", "--level", "50"}, "unknown option --level for level"},
+        BadCase{Args{"info", "a", "--force"}, "unknown option --force for info"}));
 
 TEST(CliOptions, HelpAndVersionWinOverEverythingElse) {
   EXPECT_EQ(ParseCliOptions({"--help"}).Command, CliCommand::Help);
@@ -99,7 +96,8 @@ TEST(CliOptions, HelpAndVersionWinOverEverythingElse) {
 }
 
 TEST(CliOptions, LevelTakesItsScanSettings) {
-  const CliOptions options = ParseCliOptions({"level", "song.wav", "--tesvia", "5", "--balance", "-20", "--channels", "mono"});
+  const CliOptions options =
+      ParseCliOptions({"level", "song.wav", "--tesvia", "5", "--balance", "-20", "--channels", "mono"});
   EXPECT_EQ(options.Command, CliCommand::Level);
   EXPECT_EQ(options.Input, "song.wav");
   EXPECT_EQ(options.AmountPosition(), 0);

@@ -83,8 +83,8 @@ std::vector<std::int16_t> Music(std::size_t frames) {
   std::vector<std::int16_t> samples(2 * frames);
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const double t = double(i / 2) / 44100;
-    samples[i] = std::int16_t(std::lround(15000 * std::sin(6.2831853 * (i % 2 ? 97 : 131) * t) +
-                                          7000 * std::sin(6.2831853 * 2900 * t)));
+    samples[i] = std::int16_t(
+        std::lround(15000 * std::sin(6.2831853 * (i % 2 ? 97 : 131) * t) + 7000 * std::sin(6.2831853 * 2900 * t)));
   }
   return samples;
 }

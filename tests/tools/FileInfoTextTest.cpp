@@ -1,6 +1,6 @@
-#include "FileInfoText.h"
-
 #include <gtest/gtest.h>
+
+#include "FileInfoText.h"
 
 namespace {
 
