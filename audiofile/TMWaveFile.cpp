@@ -1,0 +1,385 @@
+#include "TMWaveFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "FileErrors.h"
+
+static_assert(std::endian::native == std::endian::little, "samples are moved to and from the file unchanged");
+
+namespace {
+
+// Offsets of the canonical header's fields.
+constexpr int kRiffId = 0;
+constexpr int kRiffSize = 4;
+constexpr int kWaveId = 8;
+constexpr int kFmtId = 12;
+constexpr int kFmtSize = 16;
+constexpr int kFormatTag = 20;
+constexpr int kChannels = 22;
+constexpr int kSamplesPerSec = 24;
+constexpr int kAvgBytesPerSec = 28;
+constexpr int kBlockAlign = 32;
+constexpr int kBitsPerSample = 34;
+constexpr int kDataId = 36;
+constexpr int kDataSize = 40;
+constexpr std::uint32_t kFmtBytes = 16;
+
+struct ChunkHeader {
+  std::uint8_t bytes[8];
+
+  bool HasId(const char* id) const { return std::memcmp(bytes, id, 4) == 0; }
+  std::uint32_t Size() const {
+    return bytes[4] | std::uint32_t{bytes[5]} << 8 | std::uint32_t{bytes[6]} << 16 | std::uint32_t{bytes[7]} << 24;
+  }
+  // Chunk ids are four printable ASCII characters; anything else means the
+  // bytes are not a chunk header.
+  bool LooksLikeChunk() const {
+    return std::all_of(bytes, bytes + 4, [](std::uint8_t b) { return b >= 0x20 && b <= 0x7e; });
+  }
+};
+
+}  // namespace
+
+TMWaveFile::TMWaveFile() {
+  SetField16(kChannels, 2);
+  SetField32(kSamplesPerSec, 44100);
+  SetField16(kBitsPerSample, 16);
+  DeriveFormat();
+}
+
+TMWaveFile::~TMWaveFile() {
+  try {
+    Close();
+  } catch (const EFilerError&) {
+    // Nobody is left to tell; callers that care close explicitly.
+  }
+}
+
+void TMWaveFile::SetFileName(const std::string& name) {
+  try {
+    Close();
+  } catch (...) {
+    fileName_ = name;
+    throw;
+  }
+  fileName_ = name;
+}
+
+std::int64_t TMWaveFile::DataLength() { return openMode_ == kReading ? totalFrames_ : -1; }
+
+std::int64_t TMWaveFile::DataPosition() { return openMode_ == kReading ? framesRead_ : -1; }
+
+bool TMWaveFile::Restart() {
+  if (openMode_ != kReading) return false;
+  framesRead_ = 0;
+  // A pipe cannot seek; its failure must not colour later error messages.
+  const int savedErrno = errno;
+  ::lseek(handle_.Get(), dataOffset_, SEEK_SET);
+  errno = savedErrno;
+  return true;
+}
+
+int TMWaveFile::Progress() {
+  if (totalFrames_ < 100) return 0;
+  return framesRead_ / (totalFrames_ / 100);
+}
+
+int TMWaveFile::ReadSamples(std::int16_t* buffer, int lastIndex) {
+  return ReadBlock16(buffer, lastIndex, Field16(kChannels) == 2);
+}
+
+wIoChannels TMWaveFile::Channels() const {
+  const std::uint16_t channels = Field16(kChannels);
+  return channels == 1 ? wioMono : channels == 2 ? wioStereo : wioChannelsErr;
+}
+
+void TMWaveFile::SetChannels(wIoChannels channels) {
+  RejectWhileOpen();
+  SetField16(kChannels, channels == wioMono ? 1 : 2);
+}
+
+int TMWaveFile::BitsPerSample() const { return Field16(kBitsPerSample); }
+
+void TMWaveFile::SetBitsPerSample(int bits) {
+  RejectWhileOpen();
+  if (bits == 8 || bits == 16) SetField16(kBitsPerSample, static_cast<std::uint16_t>(bits));
+}
+
+int TMWaveFile::SamplesPerSec() const { return static_cast<int>(Field32(kSamplesPerSec)); }
+
+void TMWaveFile::SetSamplesPerSec(int rate) {
+  RejectWhileOpen();
+  SetField32(kSamplesPerSec, static_cast<std::uint32_t>(rate));
+}
+
+void TMWaveFile::Assign(const TMWaveFile& source) {
+  SetChannels(source.Channels());
+  SetSamplesPerSec(source.SamplesPerSec());
+  SetBitsPerSample(source.BitsPerSample());
+}
+
+int TMWaveFile::BlockAlign() const { return Field16(kBlockAlign); }
+
+void TMWaveFile::OpenRead() {
+  if (openMode_ == kReading) return;
+  Close();
+  FileDescriptor file(::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.IsOpen()) return;
+  ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  handle_ = std::move(file);
+  openMode_ = kReading;
+  ReadWaveHdr();
+}
+
+void TMWaveFile::OpenWrite() {
+  if (openMode_ == kWriting) return;
+  if (openMode_ == kReading) Close();
+  DeriveFormat();
+  FileDescriptor file(::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file.IsOpen()) return;
+  ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  handle_ = std::move(file);
+  openMode_ = kWriting;
+  WriteWaveHdr();
+}
+
+void TMWaveFile::Close() {
+  if (openMode_ == kReading) {
+    handle_.Close();
+    openMode_ = kClosed;
+  } else if (openMode_ == kWriting) {
+    try {
+      WriteWaveHdr();
+    } catch (...) {
+      handle_.Close();
+      openMode_ = kClosed;
+      throw;
+    }
+    openMode_ = kClosed;
+    // The system may report only now that it could not store the data.
+    if (!handle_.Close()) RaiseWrite();
+  }
+}
+
+int TMWaveFile::ReadBlock16(std::int16_t* buffer, int lastIndex, bool stereo) {
+  std::int32_t wanted = std::max(lastIndex, -1) + 1;
+  if (stereo) wanted /= 2;
+  const std::int32_t count = std::min(totalFrames_ - framesRead_, wanted);
+  framesRead_ += count;
+  if (Field16(kBitsPerSample) != 16 || stereo != (Field16(kChannels) == 2)) {
+    operationText_ = " not 16bitSelect";
+    errno = 0;
+    RaiseWrite();
+  }
+  const int align = Field16(kBlockAlign);
+  const long bytes = RawRead(buffer, static_cast<std::size_t>(count) * static_cast<std::size_t>(align));
+  if (bytes < 0) RaiseWrite();
+  const int frames = static_cast<int>(bytes / align);
+  std::fill(buffer + frames * Field16(kChannels), buffer + lastIndex + 1, std::int16_t{0});
+  return frames;
+}
+
+void TMWaveFile::WriteBlock16(const std::int16_t* buffer, int frames) {
+  // The count lives in 32 bits like the header's sizes.
+  framesWritten_ =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(framesWritten_) + static_cast<std::uint32_t>(frames));
+  if (Field16(kBitsPerSample) != 16) {
+    operationText_ = " not Stereo16bitSelect";
+    errno = 0;
+    RaiseWrite();
+  }
+  RawWrite(buffer, static_cast<std::size_t>(std::max(frames, 0)) * Field16(kChannels) * 2);
+}
+
+void TMWaveFile::ReadWaveHdr() {
+  errno = 0;
+  operationText_ = "ReadWaveHdr : noOpen";
+  if (openMode_ != kReading) RaiseRead();
+  // The position is counted here because a pipe cannot tell it.
+  std::int64_t position = 0;
+  auto readExactly = [&](void* bytes, std::size_t count) {
+    const long got = ReadBytes(bytes, count);
+    if (got > 0) position += got;
+    if (got != static_cast<long>(count)) RaiseRead();
+  };
+  auto skip = [&](std::uint32_t count) {
+    if (::lseek(handle_.Get(), count, SEEK_CUR) < 0) RaiseRead();
+    position += count;
+  };
+
+  // The file was just opened, so a pipe that cannot seek is still at its start.
+  if (::lseek(handle_.Get(), 0, SEEK_SET) < 0) errno = 0;
+  operationText_ = "ReadWaveHdr:\"RIFF\" not found";
+  ChunkHeader riff;
+  readExactly(riff.bytes, sizeof riff.bytes);
+  if (!riff.HasId("RIFF")) RaiseRead();
+
+  operationText_ = "ReadWaveHdr:\"WAVE\" not found";
+  std::uint8_t form[4];
+  readExactly(form, sizeof form);
+  if (std::memcmp(form, "WAVE", 4) != 0) RaiseRead();
+  ChunkHeader fmt;
+  readExactly(fmt.bytes, sizeof fmt.bytes);
+
+  operationText_ = "ReadWaveHdr:\"fmt \" not found";
+  if (!fmt.HasId("fmt ") || fmt.Size() < kFmtBytes) RaiseRead();
+  // Checked before it replaces the current format, so a rejected file
+  // leaves the object's format as it was.
+  std::uint8_t format[kFmtBytes];
+  readExactly(format, sizeof format);
+
+  operationText_ = "ReadWaveHdr:Format un support";
+  if (fmt.Size() > kFmtBytes) skip(fmt.Size() - kFmtBytes);
+  auto field16 = [&](int offset) {
+    return std::uint16_t(format[offset - kFormatTag] | format[offset - kFormatTag + 1] << 8);
+  };
+  auto field32 = [&](int offset) { return std::uint32_t{field16(offset)} | std::uint32_t{field16(offset + 2)} << 16; };
+  const std::uint16_t bits = field16(kBitsPerSample);
+  const std::uint16_t channels = field16(kChannels);
+  const std::uint32_t blockAlign = field16(kBlockAlign);
+  if ((bits != 8 && bits != 16) || (channels != 1 && channels != 2) ||
+      blockAlign != std::uint32_t(bits / 8) * channels ||
+      field32(kAvgBytesPerSec) != blockAlign * field32(kSamplesPerSec)) {
+    RaiseRead();
+  }
+
+  operationText_ = "ReadWaveHdr:\"data\" errors";
+  bool afterOddChunk = fmt.Size() % 2 != 0;
+  ChunkHeader chunk;
+  for (;;) {
+    readExactly(chunk.bytes, sizeof chunk.bytes);
+    if (afterOddChunk && !chunk.LooksLikeChunk()) {
+      // Writers that follow the RIFF rules pad an odd chunk with one byte;
+      // when the bytes right after the chunk are no header, try one further.
+      ChunkHeader padded;
+      std::memcpy(padded.bytes, chunk.bytes + 1, 7);
+      if (ReadBytes(padded.bytes + 7, 1) == 1) {
+        position += 1;
+        if (padded.LooksLikeChunk()) {
+          chunk = padded;
+        } else {
+          ::lseek(handle_.Get(), -1, SEEK_CUR);
+          position -= 1;
+        }
+      }
+    }
+    if (chunk.HasId("data")) break;
+    if (chunk.Size() != 0) skip(chunk.Size());
+    afterOddChunk = chunk.Size() % 2 != 0;
+  }
+
+  std::copy(std::begin(format), std::end(format), headerImage_.begin() + kFormatTag);
+  fileFormatTag_ = field16(kFormatTag);
+  DeriveFormat();
+  // Kept within the signed 32-bit counters; only 8-bit mono data of 2 GB or
+  // more reaches the limit, and that is never read as blocks.
+  totalFrames_ = static_cast<std::int32_t>(
+      std::min<std::uint32_t>(chunk.Size() / blockAlign, std::numeric_limits<std::int32_t>::max()));
+  framesRead_ = 0;
+  dataOffset_ = position;
+}
+
+void TMWaveFile::WriteWaveHdr() {
+  operationText_ = "WriteWaveHdr: can not write";
+  const std::uint32_t dataSize = std::uint32_t{Field16(kBlockAlign)} * static_cast<std::uint32_t>(framesWritten_);
+  std::memcpy(&headerImage_[kRiffId], "RIFF", 4);
+  SetField32(kRiffSize, dataSize + 36);
+  std::memcpy(&headerImage_[kWaveId], "WAVE", 4);
+  std::memcpy(&headerImage_[kFmtId], "fmt ", 4);
+  SetField32(kFmtSize, kFmtBytes);
+  SetField16(kFormatTag, 1);
+  std::memcpy(&headerImage_[kDataId], "data", 4);
+  SetField32(kDataSize, dataSize);
+  if (::lseek(handle_.Get(), 0, SEEK_SET) < 0) RaiseWrite();
+  RawWrite(headerImage_.data(), headerImage_.size());
+}
+
+void TMWaveFile::DeriveFormat() {
+  SetField16(kFormatTag, 1);
+  const std::uint16_t align = static_cast<std::uint16_t>(Field16(kBitsPerSample) / 8 * Field16(kChannels));
+  SetField16(kBlockAlign, align);
+  SetField32(kAvgBytesPerSec, align * Field32(kSamplesPerSec));
+  framesWritten_ = 0;
+}
+
+void TMWaveFile::RejectWhileOpen() {
+  if (openMode_ == kClosed) return;
+  errno = 0;
+  operationText_ = "can not change property ";
+  throw EFilerError(Message());
+}
+
+long TMWaveFile::ReadBytes(void* buffer, std::size_t count) {
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::read(handle_.Get(), bytes + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<long>(done);
+}
+
+long TMWaveFile::WriteBytes(const void* buffer, std::size_t count) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  // A short write is followed up: the next attempt either stores the rest
+  // or reports why it cannot (a full disk, for example).
+  while (done < count) {
+    const ssize_t put = ::write(handle_.Get(), bytes + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return -1;
+    done += static_cast<std::size_t>(put);
+  }
+  return static_cast<long>(done);
+}
+
+long TMWaveFile::RawRead(void* buffer, std::size_t count) {
+  if (openMode_ != kReading) OpenRead();
+  if (openMode_ != kReading) RaiseWrite();
+  if (count == 0) return 0;
+  return ReadBytes(buffer, count);
+}
+
+void TMWaveFile::RawWrite(const void* buffer, std::size_t count) {
+  if (openMode_ != kWriting) OpenWrite();
+  if (openMode_ != kWriting) RaiseWrite();
+  if (count != 0 && WriteBytes(buffer, count) < 0) RaiseWrite();
+}
+
+std::string TMWaveFile::Message() const {
+  std::string message = fileName_ + " " + operationText_;
+  if (errno != 0) message += "\r\n" + std::string(std::strerror(errno));
+  return message;
+}
+
+void TMWaveFile::RaiseRead() const { throw EReadError(Message()); }
+
+void TMWaveFile::RaiseWrite() const { throw EWriteError(Message()); }
+
+std::uint16_t TMWaveFile::Field16(int offset) const {
+  return static_cast<std::uint16_t>(headerImage_[offset] | headerImage_[offset + 1] << 8);
+}
+
+std::uint32_t TMWaveFile::Field32(int offset) const {
+  return std::uint32_t{Field16(offset)} | std::uint32_t{Field16(offset + 2)} << 16;
+}
+
+void TMWaveFile::SetField16(int offset, std::uint16_t value) {
+  headerImage_[offset] = static_cast<std::uint8_t>(value);
+  headerImage_[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void TMWaveFile::SetField32(int offset, std::uint32_t value) {
+  SetField16(offset, static_cast<std::uint16_t>(value));
+  SetField16(offset + 2, static_cast<std::uint16_t>(value >> 16));
+}

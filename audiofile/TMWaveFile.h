@@ -1,0 +1,124 @@
+// Reads and writes uncompressed PCM WAV files with plain sequential I/O.
+//
+// Writes always produce the canonical 44-byte header followed by the
+// samples; the header's sizes are patched when the file is closed. Reads
+// accept any fmt chunk of 16 bytes or more (the format tag is not
+// examined) and walk the chunks up to "data". Block reads and writes serve
+// 16-bit samples only. Frame counters and sizes are 32-bit, as in the file.
+// Samples move between the file and memory unchanged, so the host must be
+// little-endian like the file.
+//
+// Errors are EReadError (header), EWriteError (block I/O, unsupported block
+// format) and EFilerError (format change while open); the message is the
+// file name, a space, the text of the step under way and, when the system
+// reported an error, CR LF and the system's text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "FileDescriptor.h"
+#include "TMWaveInFl.h"
+
+class TMWaveFile : public TMWaveInFl {
+ public:
+  static constexpr std::uint8_t kClosed = 0;
+  static constexpr std::uint8_t kReading = 1;
+  static constexpr std::uint8_t kWriting = 2;
+  static constexpr int kHeaderSize = 44;
+
+  // Closed, PCM, 2 channels, 44100 Hz, 16 bits.
+  TMWaveFile();
+  // Closes; a writer still gets its final header. Errors are swallowed
+  // here, so callers that must know call Close() themselves.
+  ~TMWaveFile() override;
+  TMWaveFile(const TMWaveFile&) = delete;
+  TMWaveFile& operator=(const TMWaveFile&) = delete;
+
+  // Closes, then takes the name; the name is taken even when closing fails.
+  void SetFileName(const std::string& name) override;
+
+  std::int64_t DataLength() override;    // TotalFrames while reading, else -1
+  std::int64_t DataPosition() override;  // FramesRead while reading, else -1
+  bool Restart() override;
+  wIoChannels GetChannels() override { return Channels(); }
+  int Progress() override;
+  int ReadSamples(std::int16_t* buffer, int lastIndex) override;
+
+  // Format properties. They change only while the file is closed.
+  wIoChannels Channels() const;
+  void SetChannels(wIoChannels channels);  // wioChannelsErr gives 2
+  int BitsPerSample() const;
+  void SetBitsPerSample(int bits);  // 8 or 16; other values are ignored
+  int SamplesPerSec() const;
+  void SetSamplesPerSec(int rate);
+  // Copies channels, rate and depth through the property setters.
+  void Assign(const TMWaveFile& source);
+
+  // Opens FileName and reads its header. When the file cannot be opened the
+  // object stays closed and nothing is raised; errno tells why.
+  void OpenRead();
+  // Creates (or truncates) FileName and writes a provisional header. When
+  // the file cannot be created the object stays closed and nothing is
+  // raised; errno tells why.
+  void OpenWrite();
+  // Always ends closed; a writer patches its header first.
+  void Close();
+
+  // Fills buffer[0..lastIndex] (frames of two samples when stereo) and
+  // returns the frames delivered; the rest of the buffer is zeroed.
+  // FramesRead advances by the frames asked for, even when the file ends
+  // early, so a data size larger than the file still reaches EndOfData.
+  int ReadBlock16(std::int16_t* buffer, int lastIndex, bool stereo);
+  // Appends `frames` frames of nChannels samples.
+  void WriteBlock16(const std::int16_t* buffer, int frames);
+  bool EndOfData() const { return framesRead_ >= totalFrames_; }
+
+  const std::string& OperationText() const { return operationText_; }
+  std::uint8_t OpenMode() const { return openMode_; }
+  const std::array<std::uint8_t, kHeaderSize>& HeaderImage() const { return headerImage_; }
+  std::int32_t TotalFrames() const { return totalFrames_; }
+  std::int32_t FramesRead() const { return framesRead_; }
+  std::int32_t FramesWritten() const { return framesWritten_; }
+  std::int64_t DataOffset() const { return dataOffset_; }
+  int BlockAlign() const;
+  // The format tag the last successful header read found in the file,
+  // before it was replaced by 1; 1 until a header was read.
+  int FileFormatTag() const { return fileFormatTag_; }
+
+ private:
+  void ReadWaveHdr();
+  void WriteWaveHdr();
+  // Fixes tag, block alignment and byte rate from channels, rate and depth.
+  void DeriveFormat();
+  void RejectWhileOpen();
+
+  // Whole-count transfers on the handle; -1 with errno when the system
+  // reports a failure, else the bytes moved (fewer only at the file's end).
+  long ReadBytes(void* buffer, std::size_t count);
+  long WriteBytes(const void* buffer, std::size_t count);
+  // The same, opening the file on demand; a file that cannot be opened
+  // raises the write error.
+  long RawRead(void* buffer, std::size_t count);
+  void RawWrite(const void* buffer, std::size_t count);
+
+  std::string Message() const;
+  [[noreturn]] void RaiseRead() const;
+  [[noreturn]] void RaiseWrite() const;
+
+  std::uint16_t Field16(int offset) const;
+  std::uint32_t Field32(int offset) const;
+  void SetField16(int offset, std::uint16_t value);
+  void SetField32(int offset, std::uint32_t value);
+
+  std::string operationText_;
+  std::uint8_t openMode_ = kClosed;
+  FileDescriptor handle_;
+  std::array<std::uint8_t, kHeaderSize> headerImage_{};
+  std::int32_t totalFrames_ = 0;
+  std::int32_t framesRead_ = 0;
+  std::int32_t framesWritten_ = 0;
+  std::int64_t dataOffset_ = 0;
+  int fileFormatTag_ = 1;
+};

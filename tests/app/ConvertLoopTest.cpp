@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ConvertLoop.h"
+#include "EnhanceFilter.h"
+#include "FileErrors.h"
+#include "FilterCoefficients.h"
+#include "TMWaveFile.h"
+#include "WaveFixtures.h"
+
+namespace {
+
+using namespace wavefixtures;
+
+// A source in memory with the readers' block contract, logging its reads
+// into the same journal as the hooks.
+class MemorySource : public TMWaveInFl {
+ public:
+  MemorySource(std::vector<std::int16_t> samples, int channels, std::vector<std::string>& journal)
+      : samples_(std::move(samples)), channels_(channels), journal_(journal) {}
+
+  std::int64_t DataLength() override { return Frames(); }
+  std::int64_t DataPosition() override { return position_; }
+  bool Restart() override {
+    position_ = 0;
+    journal_.push_back("restart");
+    return true;
+  }
+  wIoChannels GetChannels() override { return channels_ == 1 ? wioMono : wioStereo; }
+  int Progress() override { return 0; }
+  int ReadSamples(std::int16_t* buffer, int lastIndex) override {
+    journal_.push_back("read");
+    if (failAtRead != 0 && ++reads == failAtRead) throw EReadError("source broke");
+    const std::size_t frames = std::min<std::size_t>(std::size_t(lastIndex + 1) / channels_, Frames() - position_);
+    const auto first = samples_.begin() + std::ptrdiff_t(position_ * channels_);
+    std::copy_n(first, frames * channels_, buffer);
+    std::fill(buffer + frames * channels_, buffer + lastIndex + 1, std::int16_t{0});
+    position_ += frames;
+    return int(frames);
+  }
+
+  int failAtRead = 0;
+  int reads = 0;
+
+ private:
+  std::size_t Frames() const { return samples_.size() / channels_; }
+
+  std::vector<std::int16_t> samples_;
+  std::size_t channels_;
+  std::vector<std::string>& journal_;
+  std::size_t position_ = 0;
+};
+
+class ConvertLoopTest : public testing::Test {
+ protected:
+  void SetUp() override { saved_ = Coefficients(); }
+  void TearDown() override {
+    Coefficients() = saved_;
+    SoftStart = false;
+  }
+
+  // Targets under which the filter passes every sample through unchanged.
+  static void PassThrough() { SetParameters(1, 1, 0, 1.0); }
+
+  void OpenWriter(int channels) {
+    writer.SetChannels(channels == 1 ? wioMono : wioStereo);
+    writer.SetFileName(folder.Path("out.wav"));
+    writer.OpenWrite();
+  }
+
+  // The data the writer stored, after closing it.
+  std::vector<std::int16_t> Written() {
+    writer.Close();
+    const std::string bytes = ReadAll(folder.Path("out.wav"));
+    std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    return samples;
+  }
+
+  ConvertHooks JournalHooks(bool stopAtOnce = false) {
+    return {[this] { journal.push_back("pump"); }, [this] { journal.push_back("progress"); },
+            [this] { journal.push_back("overflow"); },
+            [this, stopAtOnce] {
+              journal.push_back("stop?");
+              return stopAtOnce;
+            }};
+  }
+
+  TempFolder folder;
+  TMWaveFile writer;
+  EnhanceFilter filter;
+  std::vector<std::string> journal;
+
+ private:
+  FilterCoefficients saved_;
+};
+
+// --- Channel layouts at pass-through settings ---------------------------------------
+
+struct LayoutCase {
+  const char* name;
+  int sourceChannels;
+  int writerChannels;
+  std::size_t frames;
+};
+
+class ChannelLayouts : public ConvertLoopTest, public testing::WithParamInterface<LayoutCase> {};
+
+std::vector<std::int16_t> Expected(const std::vector<std::int16_t>& source, int from, int to) {
+  if (from == to) return source;
+  std::vector<std::int16_t> out;
+  if (from == 2) {
+    for (std::size_t k = 0; k + 1 < source.size(); k += 2) out.push_back(std::int16_t((source[k] + source[k + 1]) / 2));
+  } else {
+    for (std::int16_t s : source) out.insert(out.end(), {s, s});
+  }
+  return out;
+}
+
+TEST_P(ChannelLayouts, WriteTheSourceUnchangedInTheWritersLayout) {
+  const LayoutCase& c = GetParam();
+  PassThrough();
+  // Extremes and mixed signs so that the mono mix shows its rounding.
+  std::vector<std::int16_t> source = Ramp(c.frames * std::size_t(c.sourceChannels), -32768, 7919);
+  if (source.size() >= 8) {
+    std::copy_n(std::vector<std::int16_t>{-1, -2, 32767, 32767, -32768, -32768, 3, -6}.begin(), 8, source.begin());
+  }
+  MemorySource input(source, c.sourceChannels, journal);
+  OpenWriter(c.writerChannels);
+  ConvertLoop(input, filter, writer, {});
+  EXPECT_EQ(writer.FramesWritten(), std::int32_t(c.frames));
+  EXPECT_EQ(Written(), Expected(source, c.sourceChannels, c.writerChannels));
+}
+
+// 2048 stereo or 4096 mono frames fill a block; the odd counts end short.
+INSTANTIATE_TEST_SUITE_P(Layouts, ChannelLayouts,
+                         testing::Values(LayoutCase{"StereoToStereo", 2, 2, 2048 * 3},
+                                         LayoutCase{"StereoToStereoShortLastBlock", 2, 2, 2048 * 2 + 5},
+                                         LayoutCase{"StereoToMono", 2, 1, 2048 + 333},
+                                         LayoutCase{"MonoToStereo", 1, 2, 4096 + 7},
+                                         LayoutCase{"MonoToMono", 1, 1, 4095}, LayoutCase{"EmptyStereo", 2, 2, 0}),
+                         [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+TEST(ChannelAdaptation, MixTruncatesTowardZero) {
+  std::vector<std::int16_t> buffer = {-1, -2, 1, 2, -3, 0, 32767, 32767, -32768, -32768, -32768, 32767};
+  MixToMono(buffer.data(), 6);
+  EXPECT_EQ(std::vector<std::int16_t>(buffer.begin(), buffer.begin() + 6),
+            (std::vector<std::int16_t>{-1, 1, -1, 32767, -32768, 0}));
+}
+
+TEST(ChannelAdaptation, SpreadDoublesEverySampleInPlace) {
+  std::vector<std::int16_t> buffer = {5, -7, 32767, 0, 0, 0};
+  SpreadToStereo(buffer.data(), 3);
+  EXPECT_EQ(buffer, (std::vector<std::int16_t>{5, 5, -7, -7, 32767, 32767}));
+}
+
+// --- The loop's course ----------------------------------------------------------------
+
+TEST_F(ConvertLoopTest, FilterRunsOnAcrossBlocksAsOneSignal) {
+  SetParameters(1, 1, 0.25, 0.8);
+  const std::vector<std::int16_t> source = Ramp(2 * 5000, -20000, 4111);
+  std::vector<std::int16_t> whole = source;
+  EnhanceFilter reference;
+  reference.Reset();
+  reference.ProcessStereo(whole.data(), 5000);
+
+  MemorySource input(source, 2, journal);
+  OpenWriter(2);
+  filter.OutputPeak = 12345;  // stale state from an earlier run is reset
+  ConvertLoop(input, filter, writer, {});
+  EXPECT_EQ(Written(), whole);
+}
+
+TEST_F(ConvertLoopTest, EmptySourceMakesOnePassAndWritesNothing) {
+  MemorySource input({}, 2, journal);
+  OpenWriter(2);
+  ConvertLoop(input, filter, writer, JournalHooks());
+  EXPECT_EQ(journal, (std::vector<std::string>{"restart", "pump", "read", "progress", "stop?"}));
+  EXPECT_EQ(ReadAll(folder.Path("out.wav")).size(), 44u);
+}
+
+TEST_F(ConvertLoopTest, HooksRunAroundEveryBlockAndOverflowIsReportedOncePerBlock) {
+  SetParameters(1, 1, 0.5, 1.0);
+  MemorySource input(std::vector<std::int16_t>(4096 + 10, 16000), 1, journal);
+  OpenWriter(1);
+  ConvertLoop(input, filter, writer, JournalHooks());
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"restart", "pump", "read", "overflow", "progress", "stop?", "pump", "read",
+                                      "overflow", "progress", "stop?", "pump", "read", "progress", "stop?"}));
+}
+
+TEST_F(ConvertLoopTest, StopDuringTheFirstBlockWritesItThenDeletesTheFile) {
+  PassThrough();
+  MemorySource input(Ramp(2 * 3000), 2, journal);
+  OpenWriter(2);
+  ConvertLoop(input, filter, writer, JournalHooks(true));
+  EXPECT_EQ(writer.OpenMode(), TMWaveFile::kClosed);
+  EXPECT_EQ(writer.FramesWritten(), 2048);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("out.wav")));
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "read"), 1);
+}
+
+TEST_F(ConvertLoopTest, ReadErrorEndsTheLoopAndKeepsWhatWasWritten) {
+  PassThrough();
+  MemorySource input(Ramp(2 * 5000), 2, journal);
+  input.failAtRead = 2;
+  OpenWriter(2);
+  EXPECT_THROW(ConvertLoop(input, filter, writer, {}), EReadError);
+  EXPECT_EQ(writer.OpenMode(), TMWaveFile::kWriting);
+  EXPECT_EQ(Written(), Ramp(2 * 2048));
+}
+
+TEST_F(ConvertLoopTest, ConvertsAWaveFileReadFromDisk) {
+  PassThrough();
+  const std::vector<std::int16_t> samples = Ramp(2 * 3000, 100, 13);
+  TMWaveFile reader;
+  reader.SetFileName(folder.Write("in.wav", Riff(Fmt(2) + Chunk("LIST", "INFOx", true) + Data(samples))));
+  reader.OpenRead();
+  std::vector<std::int16_t> first(8);
+  reader.ReadSamples(first.data(), 7);  // the loop rewinds
+  OpenWriter(2);
+  ConvertLoop(reader, filter, writer, {});
+  EXPECT_EQ(Written(), samples);
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "CliCommands.h"
+#include "DirectConversion.h"
+#include "WaveFixtures.h"
+
+namespace {
+
+using namespace wavefixtures;
+
+// Two seconds of loud tones with sharp steps, so that every control and the
+// level scan have something to change.
+std::vector<std::int16_t> Music(std::size_t frames, int channels) {
+  std::vector<std::int16_t> samples(frames * std::size_t(channels));
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double t = double(i) / 44100;
+    const double step = (i / 3000) % 2 ? 6000 : -6000;
+    for (int c = 0; c < channels; ++c) {
+      const double v = 14000 * std::sin(6.2831853 * (110 + 50 * c) * t) + 5000 * std::sin(6.2831853 * 3520 * t) + step;
+      samples[i * std::size_t(channels) + std::size_t(c)] = std::int16_t(std::lround(v));
+    }
+  }
+  return samples;
+}
+
+class CliTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = Coefficients();
+    input = folder.Write("in.wav", Wav(2, Music(88200, 2)));
+  }
+  void TearDown() override {
+    Coefficients() = saved_;
+    SoftStart = false;
+  }
+
+  int Run(const std::vector<std::string>& args) {
+    out.str("");
+    err.str("");
+    return RunCli(args, out, err);
+  }
+
+  TempFolder folder;
+  std::string input;
+  std::ostringstream out;
+  std::ostringstream err;
+
+ private:
+  FilterCoefficients saved_;
+};
+
+TEST_F(CliTest, InfoPrintsTheFileInformation) {
+  EXPECT_EQ(Run({"info", input}), 0);
+  EXPECT_EQ(out.str(),
+            "InputFile:\nin.wav\nChannels:stereo\nSamplesPerSec:44100\nBitsPerSample:16\nSampleCount:88200\n"
+            "     time:0:00:02.000\n");
+  EXPECT_EQ(err.str(), "");
+}
+
+struct OpenFailure {
+  const char* name;
+  std::string bytes;
+  const char* reason;  // follows the file's name on the second line
+};
+
+class SourcesThatCannotBeOpened : public CliTest, public testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(SourcesThatCannotBeOpened, AreRefusedWithTheWindowsTextAndTheReason) {
+  const std::string path = folder.Write("bad.wav", GetParam().bytes);
+  for (const std::string command : {"info", "level", "convert"}) {
+    std::vector<std::string> args = {command, path};
+    if (command == "convert") args.push_back(folder.Path("out.wav"));
+    EXPECT_EQ(Run(args), kExitFailure) << command;
+    EXPECT_EQ(err.str(), path + " ..can not open.\n" + path + GetParam().reason + "\n") << command;
+    EXPECT_EQ(out.str(), "") << command;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("out.wav")));
+}
+
+const char* const kOnlyPcm = ": only 16-bit 44100 Hz PCM WAV files can be read";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SourcesThatCannotBeOpened,
+    testing::Values(
+        OpenFailure{"Mp3File", std::string("ID3\3\0\0\0\0\0\0 and more", 20), " ReadWaveHdr:\"RIFF\" not found"},
+        OpenFailure{"EmptyFile", "", " ReadWaveHdr:\"RIFF\" not found"},
+        OpenFailure{"CutInTheFmtChunk", Wav(2, Ramp(8)).substr(0, 30), " ReadWaveHdr:\"fmt \" not found"},
+        OpenFailure{"NoDataChunk", Riff(Fmt(2)), " ReadWaveHdr:\"data\" errors"},
+        OpenFailure{"TwentyFourBit", Riff(Fmt(2, 44100, 24) + Data(Ramp(6))), " ReadWaveHdr:Format un support"},
+        OpenFailure{"EightBit", Riff(Fmt(2, 44100, 8) + Data(Ramp(6))), kOnlyPcm},
+        OpenFailure{"Rate22050", Riff(Fmt(2, 22050) + Data(Ramp(6))), kOnlyPcm},
+        OpenFailure{"ExtensibleFormat", Riff(Fmt(2, 44100, 16, 0xfffe, Le16(0)) + Data(Ramp(6))), kOnlyPcm}),
+    [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
+
+TEST_F(CliTest, MissingSourceOrAFolderIsNotFound) {
+  for (const std::string& path : {folder.Path("missing.wav"), folder.Path("")}) {
+    EXPECT_EQ(Run({"convert", path, folder.Path("out.wav")}), kExitFailure);
+    EXPECT_EQ(err.str(), path + " is not found.\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("out.wav")));
+}
+
+TEST_F(CliTest, UsageErrorsPointToTheHelp) {
+  EXPECT_EQ(Run({"convert", input}), kExitUsage);
+  EXPECT_EQ(err.str(), "ruvowf-cli: convert needs an input and an output file\nTry 'ruvowf-cli --help'.\n");
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_NE(out.str().find("ruvowf-cli convert IN OUT"), std::string::npos);
+}
+
+// --- The same samples as the window ------------------------------------------------
+
+struct SettingsCase {
+  const char* name;
+  std::vector<std::string> options;
+  WindowSettings window;
+};
+
+class SameAsTheWindow : public CliTest, public testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(SameAsTheWindow, ConvertWritesWhatTheWindowWrites) {
+  const SettingsCase& c = GetParam();
+  std::vector<std::string> args = {"convert", input, folder.Path("cli.wav")};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  ASSERT_EQ(Run(args), 0) << err.str();
+  ConvertLikeTheWindow(input, folder.Path("window.wav"), c.window);
+  const std::string cli = ReadAll(folder.Path("cli.wav"));
+  EXPECT_EQ(cli.size(), 44u + 88200u * (c.window.Stereo ? 4 : 2));
+  EXPECT_TRUE(cli == ReadAll(folder.Path("window.wav")));
+  EXPECT_EQ(out.str(), "");
+}
+
+using Options = std::vector<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, SameAsTheWindow,
+    testing::Values(
+        SettingsCase{"Defaults", Options{}, WindowSettings{}},
+        SettingsCase{"AllSlidersMoved", Options{"--level", "70", "--tesvia", "4", "--balance", "-40", "--mode", "2"},
+                     WindowSettings{30, 25, -40, false, false, true, false}},
+        SettingsCase{"MonoAtTheTopAndBassEnd", Options{"--channels", "mono", "--tesvia", "5", "--balance", "100"},
+                     WindowSettings{50, 0, 100, false, true, false, false}},
+        SettingsCase{"FilterOffAtFullLevel", Options{"--filter", "off", "--level", "100", "--tesvia", "1"},
+                     WindowSettings{0, 100, 0, true, true, true, false}},
+        // The automatic level switches the filter back on, as in the window.
+        SettingsCase{"AutoLevelAfterFilterOff", Options{"--auto-level", "--filter", "off", "--channels", "mono"},
+                     WindowSettings{50, 50, 0, true, true, false, true}}),
+    [](const testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
+
+TEST_F(CliTest, FilterOffAtFullLevelCopiesTheSamples) {
+  ASSERT_EQ(Run({"convert", input, folder.Path("out.wav"), "--filter", "off", "--level", "100"}), 0);
+  EXPECT_TRUE(ReadAll(folder.Path("out.wav")) == ReadAll(input));
+}
+
+TEST_F(CliTest, LevelPrintsThePositionAndReadoutTheScanSets) {
+  WindowSettings window;
+  window.AmountPosition = 0;
+  window.BalancePosition = 30;
+  window.AutoLevel = true;
+  const int position = ConvertLikeTheWindow(input, folder.Path("window.wav"), window);
+  ASSERT_GT(position, 0);  // the music is loud enough to move the slider
+  EXPECT_EQ(Run({"level", input, "--tesvia", "5", "--balance", "30"}), 0);
+  char readout[8];
+  std::snprintf(readout, sizeof readout, "%.0f%%", 100.0 - position);
+  EXPECT_EQ(out.str(), "position=" + std::to_string(position) + " readout=" + readout + "\n");
+}
+
+TEST_F(CliTest, QuietSourceScansToTheTop) {
+  const std::string quiet = folder.Write("quiet.wav", Wav(1, std::vector<std::int16_t>(5000, 1000)));
+  EXPECT_EQ(Run({"level", quiet}), 0);
+  EXPECT_EQ(out.str(), "position=0 readout=100%\n");
+}
+
+// --- Refusals ------------------------------------------------------------------------
+
+TEST_F(CliTest, ExistingOutputIsKeptUnlessForced) {
+  const std::string output = folder.Write("out.wav", "keep me");
+  EXPECT_EQ(Run({"convert", input, output}), kExitFailure);
+  EXPECT_EQ(err.str(), output + " exists; add --force to overwrite it.\n");
+  EXPECT_EQ(ReadAll(output), "keep me");
+  EXPECT_EQ(Run({"convert", input, output, "--force"}), 0);
+  EXPECT_EQ(ReadAll(output).size(), 44u + 88200u * 4);
+}
+
+TEST_F(CliTest, SourceIsNeverTheOutputUnderAnyName) {
+  const std::string original = ReadAll(input);
+  const std::string hardLink = folder.Path("hard.wav");
+  const std::string symbolicLink = folder.Path("soft.wav");
+  std::filesystem::create_hard_link(input, hardLink);
+  std::filesystem::create_symlink(input, symbolicLink);
+  for (const std::string& output : {input, hardLink, symbolicLink, folder.Path(".") + "/in.wav"}) {
+    EXPECT_EQ(Run({"convert", input, output, "--force"}), kExitFailure) << output;
+    EXPECT_EQ(err.str(),
+              output + " is the same file as " + input + "; converting a file onto itself would destroy it.\n");
+  }
+  EXPECT_TRUE(ReadAll(input) == original);
+}
+
+TEST_F(CliTest, OutputThatCannotBeCreatedIsReported) {
+  const std::string output = folder.Path("no/folder/out.wav");
+  EXPECT_EQ(Run({"convert", input, output}), kExitFailure);
+  EXPECT_EQ(err.str(), output + ": can not create the file: No such file or directory\n");
+}
+
+TEST_F(CliTest, DevicesAreNoOutput) {
+  EXPECT_EQ(Run({"convert", input, "/dev/null", "--force"}), kExitFailure);
+  EXPECT_EQ(err.str(), "/dev/null is not a regular file.\n");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// The names in the test folder.
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+TEST_F(CliTest, FailedWriteKeepsTheOldFileAndLeavesNoHalfFile) {
+  const std::string output = folder.Write("out.wav", "old");
+  // The system refuses files over 100000 bytes, as a full disk would.
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limit = saved;
+  limit.rlim_cur = 100000;
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const int status = Run({"convert", input, output, "--force"});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(status, kExitFailure);
+  EXPECT_EQ(err.str(), output + " WriteWaveHdr: can not write: " + std::strerror(EFBIG) + "\n");
+  EXPECT_EQ(ReadAll(output), "old");
+  EXPECT_EQ(Names(folder.Path("")), (std::set<std::string>{"in.wav", "out.wav"}));
+}
+
+TEST_F(CliTest, FinishedConversionLeavesOnlyTheOutput) {
+  ASSERT_EQ(Run({"convert", input, folder.Path("out.wav")}), 0);
+  EXPECT_EQ(Names(folder.Path("")), (std::set<std::string>{"in.wav", "out.wav"}));
+  EXPECT_EQ(std::filesystem::status(folder.Path("out.wav")).permissions() & std::filesystem::perms::owner_write,
+            std::filesystem::perms::owner_write);
+}
+
+TEST_F(CliTest, OutputThroughALinkReplacesTheLinkedFile) {
+  const std::string target = folder.Write("target.wav", "old");
+  std::filesystem::create_symlink(target, folder.Path("link.wav"));
+  ASSERT_EQ(Run({"convert", input, folder.Path("link.wav"), "--force"}), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("link.wav")));
+  EXPECT_EQ(ReadAll(target).size(), 44u + 88200u * 4);
+}
+
+TEST_F(CliTest, TruncatedSourceConvertsTheFramesItHas) {
+  // The header promises 10000 frames; the file holds 1000.
+  const std::string cut = folder.Write("cut.wav", Riff(Fmt(2) + "data" + Le32(40000) + Samples(Music(1000, 2))));
+  EXPECT_EQ(Run({"convert", cut, folder.Path("out.wav"), "--filter", "off", "--level", "100"}), 0);
+  EXPECT_EQ(ReadAll(folder.Path("out.wav")), Wav(2, Music(1000, 2)));
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "CliOptions.h"
+
+namespace {
+
+struct MappingCase {
+  std::vector<std::string> args;
+  int levelPosition;
+  int amountPosition;
+  int balance;
+  bool filterOn;
+  int mode;
+  bool stereo;
+  bool autoLevel;
+  bool force;
+};
+
+class OptionMapping : public testing::TestWithParam<MappingCase> {};
+
+TEST_P(OptionMapping, OptionsBecomeTheWindowsControls) {
+  const MappingCase& c = GetParam();
+  const CliOptions options = ParseCliOptions(c.args);
+  EXPECT_EQ(options.Command, CliCommand::Convert);
+  EXPECT_EQ(options.Input, "in.wav");
+  EXPECT_EQ(options.Output, "out.wav");
+  EXPECT_EQ(options.LevelPosition(), c.levelPosition);
+  EXPECT_EQ(options.AmountPosition(), c.amountPosition);
+  EXPECT_EQ(options.Balance, c.balance);
+  EXPECT_EQ(options.FilterOn, c.filterOn);
+  EXPECT_EQ(options.Mode, c.mode);
+  EXPECT_EQ(options.Stereo, c.stereo);
+  EXPECT_EQ(options.AutoLevel, c.autoLevel);
+  EXPECT_EQ(options.Force, c.force);
+}
+
+using Args = std::vector<std::string>;
+
+// The amount positions 0, 25, 50, 75, 100 show the steps 5 to 1.
+INSTANTIATE_TEST_SUITE_P(
+    Convert, OptionMapping,
+    testing::Values(MappingCase{Args{"convert", "in.wav", "out.wav"}, 50, 50, 0, true, 1, true, false, false},
+                    MappingCase{Args{"convert", "--level", "0", "--tesvia", "5", "in.wav", "out.wav"}, 100, 0, 0, true,
+                                1, true, false, false},
+                    MappingCase{Args{"convert", "in.wav", "out.wav", "--level=100", "--tesvia=1", "--balance=-100"}, 0,
+                                100, -100, true, 1, true, false, false},
+                    MappingCase{
+                        Args{"convert", "in.wav", "--tesvia", "4", "--balance", "+35", "out.wav", "--tesvia", "2"}, 50,
+                        75, 35, true, 1, true, false, false},
+                    MappingCase{Args{"convert", "--filter", "off", "--mode", "2", "--channels", "mono", "--auto-level",
+                                     "--force", "in.wav", "out.wav"},
+                                50, 50, 0, false, 2, false, true, true},
+                    MappingCase{Args{"convert", "--level", "46", "--", "in.wav", "out.wav"}, 54, 50, 0, true, 1, true,
+                                false, false}));
+
+struct BadCase {
+  std::vector<std::string> args;
+  const char* message;
+};
+
+class BadCommandLines : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLines, SayWhatIsWrong) {
+  try {
+    ParseCliOptions(GetParam().args);
+    FAIL() << "accepted";
+  } catch (const UsageError& e) {
+    EXPECT_STREQ(e.what(), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, BadCommandLines,
+    testing::Values(
+        BadCase{Args{}, "a command is missing (info, convert or level)"},
+        BadCase{Args{"play", "x"}, "unknown command \"play\""},
+        BadCase{Args{"convert", "in.wav"}, "convert needs an input and an output file"},
+        BadCase{Args{"info", "a", "b"}, "info needs one file"},
+        BadCase{Args{"convert", "a", "b", "--level", "101"}, "--level needs a whole number from 0 to 100, not \"101\""},
+        BadCase{Args{"convert", "a", "b", "--level", "4.5"}, "--level needs a whole number from 0 to 100, not \"4.5\""},
+        BadCase{Args{"convert", "a", "b", "--tesvia", "0"}, "--tesvia needs a whole number from 1 to 5, not \"0\""},
+        BadCase{Args{"convert", "a", "b", "--balance", "-101"},
+                "--balance needs a whole number from -100 to 100, not \"-101\""},
+        BadCase{Args{"convert", "a", "b", "--balance"}, "--balance needs a value"},
+        BadCase{Args{"convert", "a", "b", "--filter", "maybe"}, "--filter is on or off, not \"maybe\""},
+        BadCase{Args{"convert", "a", "b", "--mode", "3"}, "--mode is 1 or 2, not \"3\""},
+        BadCase{Args{"convert", "a", "b", "--channels", "5.1"}, "--channels is stereo or mono, not \"5.1\""},
+        BadCase{Args{"convert", "a", "b", "--force=yes"}, "--force takes no value"},
+        BadCase{Args{"level", "a", "--level", "50"}, "unknown option --level for level"},
+        BadCase{Args{"info", "a", "--force"}, "unknown option --force for info"}));
+
+TEST(CliOptions, HelpAndVersionWinOverEverythingElse) {
+  EXPECT_EQ(ParseCliOptions({"--help"}).Command, CliCommand::Help);
+  EXPECT_EQ(ParseCliOptions({"convert", "--level", "999", "-h"}).Command, CliCommand::Help);
+  EXPECT_EQ(ParseCliOptions({"--version"}).Command, CliCommand::Version);
+}
+
+TEST(CliOptions, LevelTakesItsScanSettings) {
+  const CliOptions options =
+      ParseCliOptions({"level", "song.wav", "--tesvia", "5", "--balance", "-20", "--channels", "mono"});
+  EXPECT_EQ(options.Command, CliCommand::Level);
+  EXPECT_EQ(options.Input, "song.wav");
+  EXPECT_EQ(options.AmountPosition(), 0);
+  EXPECT_EQ(options.Balance, -20);
+  EXPECT_FALSE(options.Stereo);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "CliOptions.h"
+
+#include <charconv>
+#include <map>
+#include <set>
+
+namespace {
+
+struct CommandSpec {
+  CliCommand command;
+  std::size_t operands;
+  std::set<std::string> options;
+};
+
+const std::map<std::string, CommandSpec>& Commands() {
+  static const std::map<std::string, CommandSpec> commands = {
+      {"info", {CliCommand::Info, 1, {}}},
+      {"convert",
+       {CliCommand::Convert,
+        2,
+        {"--level", "--tesvia", "--balance", "--filter", "--mode", "--channels", "--auto-level", "--force"}}},
+      {"level", {CliCommand::Level, 1, {"--tesvia", "--balance", "--channels"}}},
+  };
+  return commands;
+}
+
+bool TakesValue(const std::string& option) { return option != "--auto-level" && option != "--force"; }
+
+int IntegerIn(const std::string& option, const std::string& text, int low, int high) {
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  int value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last || first == last || value < low || value > high) {
+    throw UsageError(option + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                     ", not \"" + text + "\"");
+  }
+  return value;
+}
+
+std::string Choice(const std::string& option, const std::string& text, const std::string& a, const std::string& b) {
+  if (text != a && text != b) throw UsageError(option + " is " + a + " or " + b + ", not \"" + text + "\"");
+  return text;
+}
+
+void ApplyOption(CliOptions& options, const std::string& name, const std::string& value) {
+  if (name == "--level") options.LevelPercent = IntegerIn(name, value, 0, 100);
+  if (name == "--tesvia") options.TesviaStep = IntegerIn(name, value, 1, 5);
+  if (name == "--balance") options.Balance = IntegerIn(name, value, -100, 100);
+  if (name == "--filter") options.FilterOn = Choice(name, value, "on", "off") == "on";
+  if (name == "--mode") options.Mode = Choice(name, value, "1", "2") == "1" ? 1 : 2;
+  if (name == "--channels") options.Stereo = Choice(name, value, "stereo", "mono") == "stereo";
+  if (name == "--auto-level") options.AutoLevel = true;
+  if (name == "--force") options.Force = true;
+}
+
+}  // namespace
+
+CliOptions ParseCliOptions(const std::vector<std::string>& args) {
+  CliOptions options;
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") return options;
+    if (arg == "--version") {
+      options.Command = CliCommand::Version;
+      return options;
+    }
+  }
+  if (args.empty()) throw UsageError("a command is missing (info, convert or level)");
+  const auto spec = Commands().find(args[0]);
+  if (spec == Commands().end()) throw UsageError("unknown command \"" + args[0] + "\"");
+  options.Command = spec->second.command;
+
+  std::vector<std::string> operands;
+  bool optionsEnded = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-' || arg == "-") {
+      operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string name = arg;
+    std::string value;
+    const std::size_t equals = arg.find('=');
+    const bool inlineValue = equals != std::string::npos;
+    if (inlineValue) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    }
+    if (!spec->second.options.contains(name)) {
+      throw UsageError("unknown option " + name + " for " + args[0]);
+    }
+    if (TakesValue(name) && !inlineValue) {
+      if (++i == args.size()) throw UsageError(name + " needs a value");
+      value = args[i];
+    } else if (!TakesValue(name) && inlineValue) {
+      throw UsageError(name + " takes no value");
+    }
+    ApplyOption(options, name, value);
+  }
+  if (operands.size() != spec->second.operands) {
+    throw UsageError(args[0] + (spec->second.operands == 1 ? " needs one file" : " needs an input and an output file"));
+  }
+  options.Input = operands[0];
+  if (operands.size() > 1) options.Output = operands[1];
+  return options;
+}
+
+std::string CliUsageText() {
+  return R"(Usage:
+  ruvowf-cli info FILE
+  ruvowf-cli convert IN OUT [options]
+  ruvowf-cli level IN [--tesvia STEP] [--balance POS] [--channels stereo|mono]
+  ruvowf-cli --help | --version
+
+Runs the Tesvia Filter as the window does, without the window.
+
+  info     prints the file's information
+  convert  writes the filtered sound of IN to OUT, a 16-bit 44100 Hz WAV file
+  level    finds the input level the automatic level command would set
+
+Options (the window's controls):
+  --level PCT        input level readout in percent, 0 to 100 (default 50)
+  --tesvia STEP      amount of the filter as its readout shows it, 1 to 5 (default 3)
+  --balance POS      bass/treble balance slider, -100 (treble end) to 100 (bass end) (default 0)
+  --filter on|off    switches the Tesvia Filter on or off (default on)
+  --mode 1|2         Tesvia Filter Mode 1 fades the filter in, Mode 2 does not (default 1)
+  --channels stereo|mono  the output's channels (default stereo)
+  --auto-level       scans IN first and converts at the level found; switches the filter on
+  --force            overwrites an existing OUT
+
+Ctrl+C stops a conversion and deletes the unfinished OUT.
+)";
+}
