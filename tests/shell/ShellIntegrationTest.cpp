@@ -1,0 +1,196 @@
+#include "ShellIntegration.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "DesktopTestSupport.h"
+#include "Registry.h"
+#include "Settings.h"
+
+namespace {
+
+const QString kVerb = QStringLiteral("Open_Ruvo_for_Wave_File");
+const QString kProgram = QStringLiteral("/home/u/My \"Programs\"/it's $HOME `x` 100% \\ ;&|/ruvowf");
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& content) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(content), content.size());
+}
+
+// Starts every test from a desktop without our entries, with a key of the
+// test's own for the records.
+class ShellIntegrationTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const QString test = QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name());
+    SetRegistryKeyPath(QStringLiteral("KorvaneShellTest\\") + test);
+    ASSERT_TRUE(QDir(Applications()).removeRecursively());
+    QFile::remove(MimeApps());
+  }
+
+  static QString Applications() { return GetSpecialFolder(SpecialFolder::Programs); }
+  static QString MimeApps() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list");
+  }
+  static QString VerbEntry() { return Applications() + u'/' + kVerb + QStringLiteral(".desktop"); }
+};
+
+TEST_F(ShellIntegrationTest, FoldersFollowXdgDataHome) {
+  const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+  ASSERT_FALSE(dataHome.isEmpty());
+  EXPECT_EQ(GetSpecialFolder(SpecialFolder::ProgramFiles), dataHome);
+  EXPECT_EQ(GetSpecialFolder(SpecialFolder::Programs), dataHome + QStringLiteral("/applications"));
+}
+
+TEST_F(ShellIntegrationTest, ProgramFilesDefaultsToLocalShareInHome) {
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  qunsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(GetSpecialFolder(SpecialFolder::ProgramFiles), QDir::homePath() + QStringLiteral("/.local/share"));
+  qputenv("XDG_DATA_HOME", saved);
+}
+
+TEST_F(ShellIntegrationTest, RegisterWritesAValidEntryForTheWavTypeAndRecordsIt) {
+  WriteAll(MimeApps(), "[Default Applications]\naudio/x-wav=player.desktop;\n");
+  ASSERT_TRUE(RegisterShellVerb(QStringLiteral(".wav"), kProgram, kVerb));
+
+  EXPECT_EQ(ValidateDesktopFile(VerbEntry()), QString());
+  EXPECT_EQ(DesktopEntryValue(VerbEntry(), QStringLiteral("Type")), QStringLiteral("Application"));
+  EXPECT_EQ(DesktopEntryValue(VerbEntry(), QStringLiteral("Name")), kVerb);
+  EXPECT_EQ(DesktopEntryValue(VerbEntry(), QStringLiteral("MimeType")), QStringLiteral("audio/x-wav;"));
+  EXPECT_EQ(DesktopEntryValue(VerbEntry(), QStringLiteral("NoDisplay")), QStringLiteral("true"));
+  const std::optional<QString> exec = DesktopEntryValue(VerbEntry(), QStringLiteral("Exec"));
+  ASSERT_TRUE(exec);
+  EXPECT_EQ(ParseExec(*exec), (QStringList{kProgram, QStringLiteral("%f")}));
+
+  EXPECT_EQ(ReadAll(MimeApps()), QByteArray("[Default Applications]\naudio/x-wav=player.desktop;\n\n"
+                                            "[Added Associations]\naudio/x-wav=Open_Ruvo_for_Wave_File.desktop;\n"));
+  EXPECT_EQ(ReadRegValue(QStringLiteral("Reg_MACHINE")), VerbEntry());
+}
+
+TEST_F(ShellIntegrationTest, RegisteringTwiceEndsAsRegisteringOnce) {
+  ASSERT_TRUE(RegisterShellVerb(QStringLiteral(".wav"), QStringLiteral("/old/ruvowf"), kVerb));
+  ASSERT_TRUE(RegisterShellVerb(QStringLiteral(".wav"), kProgram, kVerb));
+  const QByteArray entry = ReadAll(VerbEntry());
+  const QByteArray mimeApps = ReadAll(MimeApps());
+  EXPECT_EQ(mimeApps, QByteArray("[Added Associations]\naudio/x-wav=Open_Ruvo_for_Wave_File.desktop;\n"));
+  EXPECT_EQ(ParseExec(*DesktopEntryValue(VerbEntry(), QStringLiteral("Exec"))),
+            (QStringList{kProgram, QStringLiteral("%f")}));
+  EXPECT_EQ(QDir(Applications()).entryList(QDir::Files), QStringList{kVerb + QStringLiteral(".desktop")});
+}
+
+TEST_F(ShellIntegrationTest, UnregisterRemovesEntryAssociationAndRecordTwiceWithoutHarm) {
+  WriteAll(MimeApps(), "[Added Associations]\naudio/x-wav=player.desktop;\nimage/png=viewer.desktop;\n");
+  WriteAll(Applications() + QStringLiteral("/player.desktop"), "[Desktop Entry]\n");
+  ASSERT_TRUE(RegisterShellVerb(QStringLiteral(".wav"), kProgram, kVerb));
+  EXPECT_EQ(ReadAll(MimeApps()), QByteArray("[Added Associations]\naudio/x-wav=player.desktop;"
+                                            "Open_Ruvo_for_Wave_File.desktop;\nimage/png=viewer.desktop;\n"));
+
+  EXPECT_TRUE(UnregisterShellVerb());
+  EXPECT_FALSE(QFile::exists(VerbEntry()));
+  EXPECT_TRUE(QFile::exists(Applications() + QStringLiteral("/player.desktop")));
+  EXPECT_EQ(ReadAll(MimeApps()), QByteArray("[Added Associations]\naudio/x-wav=player.desktop;\n"
+                                            "image/png=viewer.desktop;\n"));
+  EXPECT_EQ(ReadRegValue(QStringLiteral("Reg_MACHINE")), QString());
+
+  EXPECT_TRUE(UnregisterShellVerb());
+  EXPECT_EQ(ReadAll(MimeApps()), QByteArray("[Added Associations]\naudio/x-wav=player.desktop;\n"
+                                            "image/png=viewer.desktop;\n"));
+}
+
+TEST_F(ShellIntegrationTest, UnregisterWithTheEntryAlreadyGoneStillForgetsIt) {
+  ASSERT_TRUE(RegisterShellVerb(QStringLiteral(".wav"), kProgram, kVerb));
+  ASSERT_TRUE(QFile::remove(VerbEntry()));
+  EXPECT_TRUE(UnregisterShellVerb());
+  EXPECT_EQ(ReadRegValue(QStringLiteral("Reg_MACHINE")), QString());
+  EXPECT_EQ(ReadAll(MimeApps()), QByteArray("[Added Associations]\n"));
+}
+
+TEST_F(ShellIntegrationTest, UnregisterNeverDeletesAFileOutsideTheApplicationsFolder) {
+  const QString outside = GetSpecialFolder(SpecialFolder::ProgramFiles) + QStringLiteral("/precious.desktop");
+  WriteAll(outside, "keep");
+  WriteRegValue(QStringLiteral("Reg_MACHINE"), outside);
+  EXPECT_TRUE(UnregisterShellVerb());
+  EXPECT_EQ(ReadAll(outside), QByteArray("keep"));
+  EXPECT_EQ(ReadRegValue(QStringLiteral("Reg_MACHINE")), QString());
+  QFile::remove(outside);
+}
+
+TEST_F(ShellIntegrationTest, ExtensionWithoutFileTypeWritesNothing) {
+  WriteRegValue(QStringLiteral("Reg_MACHINE"), QStringLiteral("earlier"));
+  EXPECT_FALSE(RegisterShellVerb(QStringLiteral(".no-such-extension"), kProgram, kVerb));
+  EXPECT_FALSE(QDir(Applications()).exists());
+  EXPECT_FALSE(QFile::exists(MimeApps()));
+  EXPECT_EQ(ReadRegValue(QStringLiteral("Reg_MACHINE")), QStringLiteral("earlier"));
+}
+
+TEST_F(ShellIntegrationTest, ProgramPathThatCannotBeWrittenRegistersNothing) {
+  EXPECT_FALSE(RegisterShellVerb(QStringLiteral(".wav"), QStringLiteral("/tmp/a\x01") + QStringLiteral("b"), kVerb));
+  EXPECT_FALSE(QFile::exists(VerbEntry()));
+  EXPECT_FALSE(QFile::exists(MimeApps()));
+  EXPECT_EQ(ReadRegValue(QStringLiteral("Reg_MACHINE")), QString());
+}
+
+TEST_F(ShellIntegrationTest, UnwritableMimeAppsListUndoesTheRegistration) {
+  // A folder in the place of the file: unreadable and unwritable for anyone.
+  ASSERT_TRUE(QDir().mkpath(MimeApps()));
+  EXPECT_FALSE(RegisterShellVerb(QStringLiteral(".wav"), kProgram, kVerb));
+  EXPECT_FALSE(QFile::exists(VerbEntry()));
+  EXPECT_EQ(ReadRegValue(QStringLiteral("Reg_MACHINE")), QString());
+  ASSERT_TRUE(QDir(MimeApps()).removeRecursively());
+}
+
+struct ShortcutCase {
+  const char* name;
+  const char* folder;
+  const char* relativePath;
+};
+
+class StartMenuShortcutTest : public ShellIntegrationTest, public testing::WithParamInterface<ShortcutCase> {};
+
+TEST_P(StartMenuShortcutTest, WritesAValidMenuEntryAndRecordsIt) {
+  const QString expected = Applications() + u'/' + QString::fromUtf8(GetParam().relativePath);
+  ASSERT_TRUE(CreateStartMenuShortcut(QString::fromUtf8(GetParam().folder), QStringLiteral("ruvowf"), kProgram, {}));
+  EXPECT_EQ(ValidateDesktopFile(expected), QString());
+  EXPECT_EQ(DesktopEntryValue(expected, QStringLiteral("Name")), QStringLiteral("Ruvo for Wave File"));
+  EXPECT_EQ(DesktopEntryValue(expected, QStringLiteral("Categories")), QStringLiteral("AudioVideo;Audio;"));
+  EXPECT_EQ(DesktopEntryValue(expected, QStringLiteral("MimeType")), QStringLiteral("audio/x-wav;"));
+  EXPECT_EQ(ParseExec(*DesktopEntryValue(expected, QStringLiteral("Exec"))),
+            (QStringList{kProgram, QStringLiteral("%f")}));
+  EXPECT_EQ(UnescapeDesktopString(*DesktopEntryValue(expected, QStringLiteral("Path"))),
+            QFileInfo(kProgram).path());
+  EXPECT_EQ(ReadRegValue(QStringLiteral("ShortCut")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartMenuShortcutTest,
+                         testing::Values(ShortcutCase{"Plain", "Korvane", "Korvane/ruvowf.desktop"},
+                                         ShortcutCase{"LeadingBackslash", "\\Korvane", "Korvane/ruvowf.desktop"},
+                                         ShortcutCase{"LeadingSlash", "/Korvane", "Korvane/ruvowf.desktop"},
+                                         ShortcutCase{"NoFolder", "", "ruvowf.desktop"}),
+                         [](const testing::TestParamInfo<ShortcutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ShellIntegrationTest, ShortcutPassesItsArguments) {
+  ASSERT_TRUE(CreateStartMenuShortcut(QStringLiteral("Korvane"), QStringLiteral("ruvowf"), kProgram,
+                                      {QStringLiteral("--a b"), QStringLiteral("$x")}));
+  const QString path = Applications() + QStringLiteral("/Korvane/ruvowf.desktop");
+  EXPECT_EQ(ValidateDesktopFile(path), QString());
+  EXPECT_EQ(ParseExec(*DesktopEntryValue(path, QStringLiteral("Exec"))),
+            (QStringList{kProgram, QStringLiteral("--a b"), QStringLiteral("$x"), QStringLiteral("%f")}));
+}
+
+TEST_F(ShellIntegrationTest, ShortcutThatCannotBeWrittenIsNotRecorded) {
+  WriteAll(Applications() + QStringLiteral("/Korvane"), "a file where the folder should be");
+  EXPECT_FALSE(CreateStartMenuShortcut(QStringLiteral("Korvane"), QStringLiteral("ruvowf"), kProgram, {}));
+  EXPECT_EQ(ReadRegValue(QStringLiteral("ShortCut")), QString());
+}
+
+}  // namespace
