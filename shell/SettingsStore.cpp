@@ -16,13 +16,6 @@ namespace {
 
 std::string Escaped(const QString& text) { return EscapeText(text.toUtf8().toStdString()); }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Decimal digits with an optional sign, in the range of int; or "$" and
 // hexadecimal digits giving a 32-bit pattern, so "$FFFFFFFF" is -1.
 std::optional<int> ParseInteger(std::string_view text) {
@@ -31,7 +24,7 @@ std::optional<int> ParseInteger(std::string_view text) {
     if (text.empty()) return std::nullopt;
     std::uint64_t value = 0;
     for (const char c : text) {
-      const int digit = HexDigit(c);
+      const int digit = HexDigitValue(c);
       if (digit < 0) return std::nullopt;
       value = value * 16 + static_cast<std::uint64_t>(digit);
       if (value > 0xFFFFFFFFu) return std::nullopt;

@@ -11,13 +11,6 @@ void AppendHex(std::string& out, char prefix1, char prefix2, unsigned char byte)
   out += kHexDigits[byte & 0x0F];
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 bool EscapedAsHex(unsigned char byte) {
   return byte < 32 || byte == '"' || byte == '\'' || byte == ',' || byte == '=';
 }
@@ -27,6 +20,13 @@ bool PercentEncoded(unsigned char byte) {
 }
 
 }  // namespace
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
 
 std::string EscapeText(std::string_view text) {
   std::string out;
@@ -76,8 +76,8 @@ std::string UnescapeText(std::string_view text) {
         // Without two hexadecimal digits the escape yields nothing and the
         // bytes after the "x" are read again as ordinary text.
         if (i + 1 < text.size()) {
-          const int high = HexValue(text[i]);
-          const int low = HexValue(text[i + 1]);
+          const int high = HexDigitValue(text[i]);
+          const int low = HexDigitValue(text[i + 1]);
           if (high >= 0 && low >= 0) {
             out += static_cast<char>(high * 16 + low);
             i += 2;

@@ -23,3 +23,6 @@ std::string UnescapeText(std::string_view text);
 // address is handed to the desktop. '%' and '&' are encoded even where they
 // already form an escape or a query.
 std::string PercentEncode(std::string_view text);
+
+// The value of a hexadecimal digit of either case; -1 for any other byte.
+int HexDigitValue(char c);

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "DesktopTestSupport.h"
+#include "ShellTestSupport.h"
 
 namespace {
 
@@ -13,6 +13,7 @@ struct ProgramCase {
   const char* name;
   const char16_t* path;
 };
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 
 class ExecQuotingTest : public testing::TestWithParam<ProgramCase> {};
 

@@ -15,6 +15,7 @@ struct ListCase {
   const char* before;
   const char* afterAdd;
 };
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 class MimeAppsListTest : public testing::TestWithParam<ListCase> {};
 

@@ -8,13 +8,9 @@
 #include <cstdlib>
 
 #include "SettingsStore.h"
+#include "ShellTestSupport.h"
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(ProcessSettings, ConfigurationReachesTheOneStore) {
   SetProgramFileName(QStringLiteral("ruvowf.exe"));

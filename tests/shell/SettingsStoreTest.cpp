@@ -12,21 +12,11 @@
 
 #include "SettingConversionError.h"
 #include "SettingsList.h"
+#include "ShellTestSupport.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& content) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_EQ(file.write(content), content.size());
-}
 
 // A store whose settings file is ruvowf.sys in a fresh folder.
 class SettingsStoreTest : public testing::Test {
@@ -99,7 +89,7 @@ TEST_F(SettingsStoreTest, NamesMatchIgnoringCaseAndTheLatestSpellingIsKept) {
 }
 
 TEST_F(SettingsStoreTest, FirstMatchingLineWinsAndOtherLinesSurvive) {
-  WriteAll(FilePath(), "# comment\r\nKey=first\nkey=second\r\n\r\nOther=1\rNoEquals");
+  ASSERT_TRUE(WriteAll(FilePath(), "# comment\r\nKey=first\nkey=second\r\n\r\nOther=1\rNoEquals"));
   store.WriteSetting(QStringLiteral("KEY"), QStringLiteral("new"));
   EXPECT_EQ(store.ReadSetting(QStringLiteral("key")), QStringLiteral("new"));
   EXPECT_EQ(store.ReadSetting(QStringLiteral("NoEquals")), QString());
@@ -108,13 +98,13 @@ TEST_F(SettingsStoreTest, FirstMatchingLineWinsAndOtherLinesSurvive) {
 }
 
 TEST_F(SettingsStoreTest, NulByteEndsTheText) {
-  WriteAll(FilePath(), QByteArray("A=1\r\nB=2\0C=3\r\n", 14));
+  ASSERT_TRUE(WriteAll(FilePath(), QByteArray("A=1\r\nB=2\0C=3\r\n", 14)));
   EXPECT_EQ(store.ReadSetting(QStringLiteral("B")), QStringLiteral("2"));
   EXPECT_EQ(store.ReadSetting(QStringLiteral("C")), QString());
 }
 
 TEST_F(SettingsStoreTest, EmptyValueRemovesTheLineAndAbsentNameStaysUnchanged) {
-  WriteAll(FilePath(), "A=1\r\nB=2\r\n");
+  ASSERT_TRUE(WriteAll(FilePath(), "A=1\r\nB=2\r\n"));
   store.WriteSetting(QStringLiteral("Absent"), QString());
   EXPECT_FALSE(store.Changed());
   store.WriteSetting(QStringLiteral("a"), QString());
@@ -124,7 +114,7 @@ TEST_F(SettingsStoreTest, EmptyValueRemovesTheLineAndAbsentNameStaysUnchanged) {
 }
 
 TEST_F(SettingsStoreTest, WritingTheStoredValueChangesNothingAndFlushLeavesTheFileAlone) {
-  WriteAll(FilePath(), "Name=Value\r\n");
+  ASSERT_TRUE(WriteAll(FilePath(), "Name=Value\r\n"));
   store.WriteSetting(QStringLiteral("name"), QStringLiteral("Value"));
   EXPECT_FALSE(store.Changed());
   // A flush with nothing changed must not even look at the file: make it
@@ -141,7 +131,7 @@ TEST_F(SettingsStoreTest, FlushWithoutAnyAccessWritesNothing) {
 }
 
 TEST_F(SettingsStoreTest, ReadSettingOrDefaultStoresTheDefaultOnlyWhenAbsent) {
-  WriteAll(FilePath(), "HELPWEB=http://stored/\r\n");
+  ASSERT_TRUE(WriteAll(FilePath(), "HELPWEB=http://stored/\r\n"));
   EXPECT_EQ(store.ReadSettingOrDefault(QStringLiteral("HELPWEB"), QStringLiteral("http://default/")),
             QStringLiteral("http://stored/"));
   EXPECT_FALSE(store.Changed());
@@ -153,7 +143,7 @@ TEST_F(SettingsStoreTest, ReadSettingOrDefaultStoresTheDefaultOnlyWhenAbsent) {
 }
 
 TEST_F(SettingsStoreTest, ReadOnlyFileIsNeitherReadNorReplaced) {
-  WriteAll(FilePath(), "LoadFile=/old.wav\r\n");
+  ASSERT_TRUE(WriteAll(FilePath(), "LoadFile=/old.wav\r\n"));
   ASSERT_TRUE(QFile::setPermissions(FilePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
   const QFileDevice::Permissions permissions = QFile::permissions(FilePath());
   EXPECT_EQ(store.ReadSetting(QStringLiteral("LoadFile")), QString());
@@ -194,7 +184,7 @@ class FileSizeLimit {
 };
 
 TEST_F(SettingsStoreTest, FailedSaveKeepsTheOldFileAndTheChanges) {
-  WriteAll(FilePath(), "Keep=this\r\n");
+  ASSERT_TRUE(WriteAll(FilePath(), "Keep=this\r\n"));
   store.WriteSetting(QStringLiteral("Long"), QString(4096, u'x'));
   {
     FileSizeLimit limit(100);
@@ -222,6 +212,7 @@ struct IntCase {
   bool valid;
   int value;
 };
+void PrintTo(const IntCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadIntSettingTest : public testing::TestWithParam<IntCase> {
  protected:
@@ -307,6 +298,7 @@ struct LinesCase {
   std::string text;
   std::vector<std::string> lines;
 };
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsListLinesTest : public testing::TestWithParam<LinesCase> {};
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
-#include "DesktopTestSupport.h"
+#include "ShellTestSupport.h"
 #include "Registry.h"
 #include "Settings.h"
 
@@ -14,18 +17,6 @@ namespace {
 
 const QString kVerb = QStringLiteral("Open_Ruvo_for_Wave_File");
 const QString kProgram = QStringLiteral("/home/u/My \"Programs\"/it's $HOME `x` 100% \\ ;&|/ruvowf");
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_EQ(file.write(content), content.size());
-}
 
 // Starts every test from a desktop without our entries, with a key of the
 // test's own for the records.
@@ -60,7 +51,7 @@ TEST_F(ShellIntegrationTest, ProgramFilesDefaultsToLocalShareInHome) {
 }
 
 TEST_F(ShellIntegrationTest, RegisterWritesAValidEntryForTheWavTypeAndRecordsIt) {
-  WriteAll(MimeApps(), "[Default Applications]\naudio/x-wav=player.desktop;\n");
+  ASSERT_TRUE(WriteAll(MimeApps(), "[Default Applications]\naudio/x-wav=player.desktop;\n"));
   ASSERT_TRUE(RegisterShellVerb(QStringLiteral(".wav"), kProgram, kVerb));
 
   EXPECT_EQ(ValidateDesktopFile(VerbEntry()), QString());
@@ -77,10 +68,33 @@ TEST_F(ShellIntegrationTest, RegisterWritesAValidEntryForTheWavTypeAndRecordsIt)
   EXPECT_EQ(ReadRegValue(QStringLiteral("Reg_MACHINE")), VerbEntry());
 }
 
+// A real launcher starts the registered program, at a path full of
+// characters a shell would act on, with the clicked file and nothing else.
+TEST_F(ShellIntegrationTest, LauncherStartsTheRegisteredProgramWithTheFile) {
+  const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+  if (gio.isEmpty()) GTEST_SKIP() << "no gio to launch desktop entries with";
+  const QString home = QDir::homePath();
+  // No "%": GLib looks for the program before it undoes the "%%" escape.
+  const QString folder = home + QStringLiteral("/My \"Programs\"/it's $HOME `x` \\ ;&|<>*?#()~");
+  const QString program = folder + QStringLiteral("/ruvowf");
+  const QString record = home + QStringLiteral("/launched.txt");
+  QFile::remove(record);
+  ASSERT_TRUE(WriteAll(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$HOME/launched.txt\"\n"));
+  ASSERT_TRUE(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  const QString clicked = home + QStringLiteral("/a song; $(x).wav");
+  ASSERT_TRUE(WriteAll(clicked, "RIFF"));
+  ASSERT_TRUE(RegisterShellVerb(QStringLiteral(".wav"), program, kVerb));
+
+  ASSERT_EQ(QProcess::execute(gio, {QStringLiteral("launch"), VerbEntry(), clicked}), 0);
+  QElapsedTimer waited;
+  waited.start();
+  while (ReadAll(record).isEmpty() && waited.elapsed() < 20000) QThread::msleep(20);
+  EXPECT_EQ(QString::fromUtf8(ReadAll(record)), program + u'\n' + clicked + u'\n');
+}
+
 TEST_F(ShellIntegrationTest, RegisteringTwiceEndsAsRegisteringOnce) {
   ASSERT_TRUE(RegisterShellVerb(QStringLiteral(".wav"), QStringLiteral("/old/ruvowf"), kVerb));
   ASSERT_TRUE(RegisterShellVerb(QStringLiteral(".wav"), kProgram, kVerb));
-  const QByteArray entry = ReadAll(VerbEntry());
   const QByteArray mimeApps = ReadAll(MimeApps());
   EXPECT_EQ(mimeApps, QByteArray("[Added Associations]\naudio/x-wav=Open_Ruvo_for_Wave_File.desktop;\n"));
   EXPECT_EQ(ParseExec(*DesktopEntryValue(VerbEntry(), QStringLiteral("Exec"))),
@@ -89,8 +103,8 @@ TEST_F(ShellIntegrationTest, RegisteringTwiceEndsAsRegisteringOnce) {
 }
 
 TEST_F(ShellIntegrationTest, UnregisterRemovesEntryAssociationAndRecordTwiceWithoutHarm) {
-  WriteAll(MimeApps(), "[Added Associations]\naudio/x-wav=player.desktop;\nimage/png=viewer.desktop;\n");
-  WriteAll(Applications() + QStringLiteral("/player.desktop"), "[Desktop Entry]\n");
+  ASSERT_TRUE(WriteAll(MimeApps(), "[Added Associations]\naudio/x-wav=player.desktop;\nimage/png=viewer.desktop;\n"));
+  ASSERT_TRUE(WriteAll(Applications() + QStringLiteral("/player.desktop"), "[Desktop Entry]\n"));
   ASSERT_TRUE(RegisterShellVerb(QStringLiteral(".wav"), kProgram, kVerb));
   EXPECT_EQ(ReadAll(MimeApps()), QByteArray("[Added Associations]\naudio/x-wav=player.desktop;"
                                             "Open_Ruvo_for_Wave_File.desktop;\nimage/png=viewer.desktop;\n"));
@@ -117,7 +131,7 @@ TEST_F(ShellIntegrationTest, UnregisterWithTheEntryAlreadyGoneStillForgetsIt) {
 
 TEST_F(ShellIntegrationTest, UnregisterNeverDeletesAFileOutsideTheApplicationsFolder) {
   const QString outside = GetSpecialFolder(SpecialFolder::ProgramFiles) + QStringLiteral("/precious.desktop");
-  WriteAll(outside, "keep");
+  ASSERT_TRUE(WriteAll(outside, "keep"));
   WriteRegValue(QStringLiteral("Reg_MACHINE"), outside);
   EXPECT_TRUE(UnregisterShellVerb());
   EXPECT_EQ(ReadAll(outside), QByteArray("keep"));
@@ -154,6 +168,7 @@ struct ShortcutCase {
   const char* folder;
   const char* relativePath;
 };
+void PrintTo(const ShortcutCase& c, std::ostream* os) { *os << c.name; }
 
 class StartMenuShortcutTest : public ShellIntegrationTest, public testing::WithParamInterface<ShortcutCase> {};
 
@@ -188,7 +203,7 @@ TEST_F(ShellIntegrationTest, ShortcutPassesItsArguments) {
 }
 
 TEST_F(ShellIntegrationTest, ShortcutThatCannotBeWrittenIsNotRecorded) {
-  WriteAll(Applications() + QStringLiteral("/Korvane"), "a file where the folder should be");
+  ASSERT_TRUE(WriteAll(Applications() + QStringLiteral("/Korvane"), "a file where the folder should be"));
   EXPECT_FALSE(CreateStartMenuShortcut(QStringLiteral("Korvane"), QStringLiteral("ruvowf"), kProgram, {}));
   EXPECT_EQ(ReadRegValue(QStringLiteral("ShortCut")), QString());
 }

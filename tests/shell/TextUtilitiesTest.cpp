@@ -13,6 +13,7 @@ struct Case {
   std::string input;
   std::string output;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
 

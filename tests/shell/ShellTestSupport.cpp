@@ -1,7 +1,20 @@
-#include "DesktopTestSupport.h"
+#include "ShellTestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
+         file.write(content) == content.size();
+}
 
 std::optional<QString> DesktopEntryValue(const QString& path, const QString& key) {
   QFile file(path);

@@ -1,10 +1,16 @@
-// Reading back what the desktop integration writes, the way a desktop
-// environment reads it.
+// Files for the shell tests, and reading back what the desktop integration
+// writes the way a desktop environment reads it.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+// The whole file; empty when it cannot be read.
+QByteArray ReadAll(const QString& path);
+// Creates the file and any missing folders above it.
+bool WriteAll(const QString& path, const QByteArray& content);
 
 // The raw value of `key` in the [Desktop Entry] group; nullopt when absent.
 std::optional<QString> DesktopEntryValue(const QString& path, const QString& key);
