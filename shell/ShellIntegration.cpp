@@ -76,9 +76,11 @@ bool RegisterShellVerb(const QString& extension, const QString& programPath, con
   entry.SetExec(programPath, {}, QStringLiteral("%f"));
   entry.SetList(QStringLiteral("MimeType"), {fileType});
   entry.SetString(QStringLiteral("NoDisplay"), QStringLiteral("true"));
+  const bool registeredBefore = QFileInfo::exists(entryPath);
   if (!QDir().mkpath(folder) || !entry.WriteTo(entryPath)) return false;
   if (!ChangeMimeApps([&](MimeAppsList& list) { list.AddAssociation(fileType, desktopId); })) {
-    QFile::remove(entryPath);
+    // An entry of an earlier registration stays: its record still names it.
+    if (!registeredBefore) QFile::remove(entryPath);
     return false;
   }
   WriteRegValue(kVerbRecord, entryPath);
