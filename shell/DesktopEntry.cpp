@@ -12,10 +12,18 @@ std::optional<QString> DesktopEntry::EscapeString(const QString& value) {
       continue;
     }
     switch (c.unicode()) {
-      case u'\\': escaped += QStringLiteral("\\\\"); break;
-      case u'\n': escaped += QStringLiteral("\\n"); break;
-      case u'\t': escaped += QStringLiteral("\\t"); break;
-      case u'\r': escaped += QStringLiteral("\\r"); break;
+      case u'\\':
+        escaped += QStringLiteral("\\\\");
+        break;
+      case u'\n':
+        escaped += QStringLiteral("\\n");
+        break;
+      case u'\t':
+        escaped += QStringLiteral("\\t");
+        break;
+      case u'\r':
+        escaped += QStringLiteral("\\r");
+        break;
       default:
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) return std::nullopt;
         escaped += c;

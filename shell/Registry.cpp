@@ -23,8 +23,7 @@ std::unique_ptr<QSettings> OpenUserKey(const QString& keyPath) {
   if (parts.size() < 2 || parts.front().compare(QStringLiteral("Software"), Qt::CaseInsensitive) != 0) return nullptr;
   const QString organisation = parts.at(1);
   const QString application = parts.size() > 2 ? parts.at(2) : QString();
-  auto settings =
-      std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
+  auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
   if (parts.size() > 3) settings->beginGroup(parts.mid(3).join(u'/'));
   return settings;
 }
@@ -38,8 +37,8 @@ QString ReadMachineString(const QString& keyPath, const QString& valueName) {
   if (!valueName.isEmpty() || !keyPath.startsWith(classesPrefix, Qt::CaseInsensitive)) return {};
   const QString extension = keyPath.mid(classesPrefix.size() - 1);
   if (extension.size() < 2 || extension.contains(kKeySeparator)) return {};
-  const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("file") + extension,
-                                                         QMimeDatabase::MatchExtension);
+  const QMimeType type =
+      QMimeDatabase().mimeTypeForFile(QStringLiteral("file") + extension, QMimeDatabase::MatchExtension);
   return type.isDefault() ? QString() : type.name();
 }
 

@@ -32,7 +32,9 @@ void WriteIntSetting(const QString& name, int number) { ProcessSettings().WriteI
 QString ReadSettingOrDefault(const QString& name, const QString& defaultValue) {
   return ProcessSettings().ReadSettingOrDefault(name, defaultValue);
 }
-int ReadIntSetting(const QString& name, int defaultValue) { return ProcessSettings().ReadIntSetting(name, defaultValue); }
+int ReadIntSetting(const QString& name, int defaultValue) {
+  return ProcessSettings().ReadIntSetting(name, defaultValue);
+}
 void SaveMenuChecked(const QObject& item) { ProcessSettings().SaveMenuChecked(item); }
 void LoadMenuChecked(QObject& item) { ProcessSettings().LoadMenuChecked(item); }
 bool FlushSettings() { return ProcessSettings().Flush(); }

@@ -22,8 +22,7 @@ QString FileTypeOf(const QString& extension) {
 }
 
 QString MimeAppsListPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         QStringLiteral("/mimeapps.list");
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list");
 }
 
 // Adds or removes an association; false when mimeapps.list cannot be read
@@ -56,8 +55,10 @@ QString GetSpecialFolder(SpecialFolder folder) {
   if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
   data = QDir::cleanPath(data);
   switch (folder) {
-    case SpecialFolder::ProgramFiles: return data;
-    case SpecialFolder::Programs: return data + QStringLiteral("/applications");
+    case SpecialFolder::ProgramFiles:
+      return data;
+    case SpecialFolder::Programs:
+      return data + QStringLiteral("/applications");
   }
   return {};
 }

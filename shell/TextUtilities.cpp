@@ -11,9 +11,7 @@ void AppendHex(std::string& out, char prefix1, char prefix2, unsigned char byte)
   out += kHexDigits[byte & 0x0F];
 }
 
-bool EscapedAsHex(unsigned char byte) {
-  return byte < 32 || byte == '"' || byte == '\'' || byte == ',' || byte == '=';
-}
+bool EscapedAsHex(unsigned char byte) { return byte < 32 || byte == '"' || byte == '\'' || byte == ',' || byte == '='; }
 
 bool PercentEncoded(unsigned char byte) {
   return byte < 32 || byte == '"' || byte == '%' || byte == '&' || byte == '\'' || byte == ',';
@@ -65,13 +63,27 @@ std::string UnescapeText(std::string_view text) {
     }
     const char selector = text[i++];
     switch (selector) {
-      case 'a': out += '\a'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += "\r\n"; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'v': out += '\v'; break;
+      case 'a':
+        out += '\a';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += "\r\n";
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'v':
+        out += '\v';
+        break;
       case 'x': {
         // Without two hexadecimal digits the escape yields nothing and the
         // bytes after the "x" are read again as ordinary text.
@@ -85,7 +97,9 @@ std::string UnescapeText(std::string_view text) {
         }
         break;
       }
-      default: out += selector; break;
+      default:
+        out += selector;
+        break;
     }
   }
   return out;

@@ -1,10 +1,9 @@
-#include "DesktopEntry.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "DesktopEntry.h"
 #include "ShellTestSupport.h"
 
 namespace {
@@ -37,21 +36,18 @@ TEST_P(ExecQuotingTest, LauncherGetsTheProgramPathBack) {
       << exec->toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ExecQuotingTest,
-                         testing::Values(ProgramCase{"Plain", u"/usr/bin/ruvowf"},
-                                         ProgramCase{"Spaces", u"/home/a b/My Programs/ruvowf"},
-                                         ProgramCase{"DoubleQuote", u"/tmp/a\"b"},
-                                         ProgramCase{"Apostrophe", u"/tmp/it's"},
-                                         ProgramCase{"Backslashes", u"/tmp/a\\b\\\\c\\"},
-                                         ProgramCase{"Dollar", u"/tmp/$HOME/${x}"},
-                                         ProgramCase{"Backtick", u"/tmp/`rm -rf x`"},
-                                         ProgramCase{"Percent", u"/tmp/100%/%f/%%"},
-                                         ProgramCase{"ShellSpecials", u"/tmp/a;b&c|d>e<f*?#()~"},
-                                         ProgramCase{"Unicode", u"/home/ユーザー/音楽 ツール/ruvowf"},
-                                         ProgramCase{"TabAndNewline", u"/tmp/a\tb\nc\rd"},
-                                         ProgramCase{"EscapeLookalikes", u"/tmp/\\s\\n\\t"},
-                                         ProgramCase{"Everything", u"/tmp/ \"'\\$`%;=[]{} ü/x"}),
-                         [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExecQuotingTest,
+    testing::Values(ProgramCase{"Plain", u"/usr/bin/ruvowf"}, ProgramCase{"Spaces", u"/home/a b/My Programs/ruvowf"},
+                    ProgramCase{"DoubleQuote", u"/tmp/a\"b"}, ProgramCase{"Apostrophe", u"/tmp/it's"},
+                    ProgramCase{"Backslashes", u"/tmp/a\\b\\\\c\\"}, ProgramCase{"Dollar", u"/tmp/$HOME/${x}"},
+                    ProgramCase{"Backtick", u"/tmp/`rm -rf x`"}, ProgramCase{"Percent", u"/tmp/100%/%f/%%"},
+                    ProgramCase{"ShellSpecials", u"/tmp/a;b&c|d>e<f*?#()~"},
+                    ProgramCase{"Unicode", u"/home/ユーザー/音楽 ツール/ruvowf"},
+                    ProgramCase{"TabAndNewline", u"/tmp/a\tb\nc\rd"},
+                    ProgramCase{"EscapeLookalikes", u"/tmp/\\s\\n\\t"},
+                    ProgramCase{"Everything", u"/tmp/ \"'\\$`%;=[]{} ü/x"}),
+    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
 TEST(DesktopEntryTest, ValueWithAControlCharacterIsNeverWritten) {
   QTemporaryDir folder;

@@ -1,9 +1,9 @@
-#include "MimeAppsList.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "MimeAppsList.h"
 
 namespace {
 
@@ -52,10 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "# mine\n[Added Associations]\naudio/x-wav=player.desktop;other.desktop;"
                  "Open_Ruvo_for_Wave_File.desktop;\nimage/png=viewer.desktop;\n"
                  "\n[Removed Associations]\naudio/x-wav=bad.desktop;\n"},
-        ListCase{"GroupWithoutTheType",
-                 "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\nimage/png=viewer.desktop;\n",
-                 "[Added Associations]\nimage/png=viewer.desktop;\naudio/x-wav=Open_Ruvo_for_Wave_File.desktop;\n\n"
-                 "[Default Applications]\nimage/png=viewer.desktop;\n"}),
+        ListCase{
+            "GroupWithoutTheType",
+            "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\nimage/png=viewer.desktop;\n",
+            "[Added Associations]\nimage/png=viewer.desktop;\naudio/x-wav=Open_Ruvo_for_Wave_File.desktop;\n\n"
+            "[Default Applications]\nimage/png=viewer.desktop;\n"}),
     [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
 TEST(MimeAppsListRemoval, RemovesTheIdFromEveryTypeAndOnlyFromAddedAssociations) {

@@ -1,5 +1,3 @@
-#include "Settings.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,6 +5,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "Settings.h"
 #include "SettingsStore.h"
 #include "ShellTestSupport.h"
 

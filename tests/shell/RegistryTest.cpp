@@ -1,11 +1,10 @@
-#include "Registry.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "Registry.h"
 #include "RegistryValueError.h"
 #include "Settings.h"
 

@@ -1,5 +1,3 @@
-#include "SettingsStore.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -12,6 +10,7 @@
 
 #include "SettingConversionError.h"
 #include "SettingsList.h"
+#include "SettingsStore.h"
 #include "ShellTestSupport.h"
 
 namespace {
@@ -250,15 +249,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(IntCase{"Zero", "0", true, 0}, IntCase{"One", "1", true, 1}, IntCase{"Plus", "+7", true, 7},
                     IntCase{"Minus", "-12", true, -12}, IntCase{"LeadingZeros", "007", true, 7},
                     IntCase{"Max", "2147483647", true, 2147483647},
-                    IntCase{"Min", "-2147483648", true, -2147483647 - 1},
-                    IntCase{"Hex", "$1F", true, 31}, IntCase{"HexLower", "$ff", true, 255},
-                    IntCase{"HexAllBits", "$FFFFFFFF", true, -1}, IntCase{"TooLarge", "2147483648", false, 0},
-                    IntCase{"TooSmall", "-2147483649", false, 0}, IntCase{"HexTooLarge", "$100000000", false, 0},
-                    IntCase{"DigitsThenLetter", "12a", false, 0}, IntCase{"Word", "yes", false, 0},
-                    IntCase{"SignOnly", "-", false, 0}, IntCase{"DollarOnly", "$", false, 0},
-                    IntCase{"HexNotHex", "$G", false, 0}, IntCase{"LeadingSpace", " 1", false, 0},
-                    IntCase{"TrailingSpace", "1 ", false, 0}, IntCase{"Fraction", "1.5", false, 0},
-                    IntCase{"CStyleHex", "0x10", false, 0}),
+                    IntCase{"Min", "-2147483648", true, -2147483647 - 1}, IntCase{"Hex", "$1F", true, 31},
+                    IntCase{"HexLower", "$ff", true, 255}, IntCase{"HexAllBits", "$FFFFFFFF", true, -1},
+                    IntCase{"TooLarge", "2147483648", false, 0}, IntCase{"TooSmall", "-2147483649", false, 0},
+                    IntCase{"HexTooLarge", "$100000000", false, 0}, IntCase{"DigitsThenLetter", "12a", false, 0},
+                    IntCase{"Word", "yes", false, 0}, IntCase{"SignOnly", "-", false, 0},
+                    IntCase{"DollarOnly", "$", false, 0}, IntCase{"HexNotHex", "$G", false, 0},
+                    IntCase{"LeadingSpace", " 1", false, 0}, IntCase{"TrailingSpace", "1 ", false, 0},
+                    IntCase{"Fraction", "1.5", false, 0}, IntCase{"CStyleHex", "0x10", false, 0}),
     [](const testing::TestParamInfo<IntCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, MenuCheckedRoundTripsUnderTheObjectName) {
@@ -302,15 +300,17 @@ void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsListLinesTest : public testing::TestWithParam<LinesCase> {};
 
-TEST_P(SettingsListLinesTest, SplitsLines) { EXPECT_EQ(SettingsList::FromText(GetParam().text).Lines(), GetParam().lines); }
+TEST_P(SettingsListLinesTest, SplitsLines) {
+  EXPECT_EQ(SettingsList::FromText(GetParam().text).Lines(), GetParam().lines);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SettingsListLinesTest,
-    testing::Values(LinesCase{"Empty", "", {}}, LinesCase{"NoFinalBreak", "a=1", {"a=1"}},
-                    LinesCase{"CrLf", "a=1\r\nb=2\r\n", {"a=1", "b=2"}}, LinesCase{"Lf", "a\nb\n", {"a", "b"}},
-                    LinesCase{"Cr", "a\rb", {"a", "b"}}, LinesCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
-                    LinesCase{"BlankLinesKept", "\r\n\r\na", {"", "", "a"}},
-                    LinesCase{"NulEnds", "a\0b\nc"s, {"a"}}),
-    [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SettingsListLinesTest,
+                         testing::Values(LinesCase{"Empty", "", {}}, LinesCase{"NoFinalBreak", "a=1", {"a=1"}},
+                                         LinesCase{"CrLf", "a=1\r\nb=2\r\n", {"a=1", "b=2"}},
+                                         LinesCase{"Lf", "a\nb\n", {"a", "b"}}, LinesCase{"Cr", "a\rb", {"a", "b"}},
+                                         LinesCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
+                                         LinesCase{"BlankLinesKept", "\r\n\r\na", {"", "", "a"}},
+                                         LinesCase{"NulEnds", "a\0b\nc"s, {"a"}}),
+                         [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

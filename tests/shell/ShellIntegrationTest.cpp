@@ -1,5 +1,3 @@
-#include "ShellIntegration.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,9 +7,10 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include "ShellTestSupport.h"
 #include "Registry.h"
 #include "Settings.h"
+#include "ShellIntegration.h"
+#include "ShellTestSupport.h"
 
 namespace {
 
@@ -181,8 +180,7 @@ TEST_P(StartMenuShortcutTest, WritesAValidMenuEntryAndRecordsIt) {
   EXPECT_EQ(DesktopEntryValue(expected, QStringLiteral("MimeType")), QStringLiteral("audio/x-wav;"));
   EXPECT_EQ(ParseExec(*DesktopEntryValue(expected, QStringLiteral("Exec"))),
             (QStringList{kProgram, QStringLiteral("%f")}));
-  EXPECT_EQ(UnescapeDesktopString(*DesktopEntryValue(expected, QStringLiteral("Path"))),
-            QFileInfo(kProgram).path());
+  EXPECT_EQ(UnescapeDesktopString(*DesktopEntryValue(expected, QStringLiteral("Path"))), QFileInfo(kProgram).path());
   EXPECT_EQ(ReadRegValue(QStringLiteral("ShortCut")), expected);
 }
 

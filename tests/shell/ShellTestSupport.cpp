@@ -35,12 +35,18 @@ QString UnescapeDesktopString(const QString& raw) {
       continue;
     }
     const QChar next = raw[++i];
-    if (next == u's') text += u' ';
-    else if (next == u'n') text += u'\n';
-    else if (next == u't') text += u'\t';
-    else if (next == u'r') text += u'\r';
-    else if (next == u'\\') text += u'\\';
-    else text += QString(u'\\') + next;
+    if (next == u's')
+      text += u' ';
+    else if (next == u'n')
+      text += u'\n';
+    else if (next == u't')
+      text += u'\t';
+    else if (next == u'r')
+      text += u'\r';
+    else if (next == u'\\')
+      text += u'\\';
+    else
+      text += QString(u'\\') + next;
   }
   return text;
 }
