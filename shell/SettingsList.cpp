@@ -1,14 +1,21 @@
 #include "SettingsList.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
-  // Names are UTF-8; comparing them as text folds the case of every
-  // letter, not only of ASCII ones.
-  return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
-             .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) == 0;
+  const QByteArrayView aBytes(a.data(), static_cast<qsizetype>(a.size()));
+  const QByteArrayView bBytes(b.data(), static_cast<qsizetype>(b.size()));
+  // UTF-8 names compare as text, folding the case of every letter. Other
+  // bytes (a file from another system) would all decode to the same
+  // replacement character, so they must match exactly; only ASCII letters
+  // then fold.
+  if (aBytes.isValidUtf8() && bBytes.isValidUtf8()) {
+    return QString::fromUtf8(aBytes).compare(QString::fromUtf8(bBytes), Qt::CaseInsensitive) == 0;
+  }
+  return aBytes.compare(bBytes, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace

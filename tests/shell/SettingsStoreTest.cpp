@@ -87,6 +87,15 @@ TEST_F(SettingsStoreTest, NamesMatchIgnoringCaseAndTheLatestSpellingIsKept) {
   EXPECT_EQ(ReadAll(FilePath()), QByteArray("@STEREO2=0\r\nÄrger=x\r\n"));
 }
 
+TEST_F(SettingsStoreTest, NamesInAnotherEncodingMatchOnlyByteForByte) {
+  // Two Shift-JIS names, neither of them UTF-8.
+  ASSERT_TRUE(WriteAll(FilePath(), "\x82\xA0=first\r\n\x82\xA2=second\r\nAbc\xFF=third\r\n"));
+  SettingsList list = SettingsList::FromText(std::string(ReadAll(FilePath()).toStdString()));
+  EXPECT_EQ(list.Value("\x82\xA2"), "second");
+  EXPECT_EQ(list.Value("\x82\xA4"), "");
+  EXPECT_EQ(list.Value("aBC\xFF"), "third");
+}
+
 TEST_F(SettingsStoreTest, FirstMatchingLineWinsAndOtherLinesSurvive) {
   ASSERT_TRUE(WriteAll(FilePath(), "# comment\r\nKey=first\nkey=second\r\n\r\nOther=1\rNoEquals"));
   store.WriteSetting(QStringLiteral("KEY"), QStringLiteral("new"));
