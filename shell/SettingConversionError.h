@@ -1,0 +1,11 @@
+// Raised when a stored setting that must be an integer holds other text.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+class SettingConversionError : public std::runtime_error {
+ public:
+  explicit SettingConversionError(const std::string& text)
+      : std::runtime_error("'" + text + "' is not a valid integer value") {}
+};
