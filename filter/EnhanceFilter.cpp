@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "EnhanceKernel.h"
 #include "FilterCoefficients.h"
 
 // Speed notes. Taken literally, every frame waits for the one before it:
@@ -18,14 +19,6 @@
 // the new zone. The samples are the same as those of the literal order.
 
 namespace {
-
-// The filter's state held in locals for the length of a run, so the compiler
-// keeps it in registers instead of reloading it through the filter object.
-struct KernelState {
-  Fix inGain, outGain, trebleGain, bassGain, enhanceGain;
-  Fix coef, fast, slow, peak;
-  Fix prevHigh[2], prevDiff[2], low1[2], low2[2], in[2], out[2];
-};
 
 KernelState Load(const EnhanceFilter& f) {
   KernelState s{f.InGain, f.OutGain, f.TrebleGain, f.BassGain, f.EnhanceGain,
@@ -71,20 +64,6 @@ void Adapt(const FilterCoefficients& c, KernelState& s) {
   if (s.peak < c.SlowLow) s.slow = std::min(s.slow + c.SlowUp, c.SlowCap);
 }
 
-// One gain's update within a zone, as min(max(gain + step, low), high).
-struct ZoneRule {
-  Fix step = 0;
-  Fix low = INT_MIN;
-  Fix high = INT_MAX;
-};
-
-// The adaptation both gains follow while the peak stays in [bandLow, bandHigh].
-struct Zone {
-  ZoneRule fast, slow;
-  Fix bandLow = INT_MIN;
-  Fix bandHigh = INT_MAX;
-};
-
 void NarrowToZoneOf(Fix peak, Fix lowThreshold, Fix highThreshold, ZoneRule fall, ZoneRule rise, ZoneRule& rule,
                     Zone& zone) {
   if (peak > highThreshold) {
@@ -109,7 +88,6 @@ Zone ZoneOf(const FilterCoefficients& c, Fix peak) {
   return zone;
 }
 
-inline Fix Follow(Fix gain, const ZoneRule& rule) { return std::min(std::max(gain + rule.step, rule.low), rule.high); }
 
 // Fixed-point division by 2^shift, truncating toward zero.
 template <int kShift>
@@ -267,6 +245,9 @@ bool Process(EnhanceFilter& f, std::int16_t* io, int count) {
                        IsSettled(s.coef, WrapAdd(FixMul(kFixOne, c.CoefSlope), c.CoefBase));
     if (gliding) {
       n = RunZone<kChannels, true, false>(s, c, zone, io, n, count, clipped);
+    } else if (kChannels == 2 && HasVectorKernel()) {
+      n = unity ? RunZoneStereoVector<true>(s, c, zone, io, n, count, clipped)
+                : RunZoneStereoVector<false>(s, c, zone, io, n, count, clipped);
     } else if (unity) {
       n = RunZone<kChannels, false, true>(s, c, zone, io, n, count, clipped);
     } else {
@@ -280,9 +261,6 @@ bool Process(EnhanceFilter& f, std::int16_t* io, int count) {
   Store(s, f);
   return clipped;
 }
-
-// |a| < |b| without overflow at -2^31.
-bool SmallerMagnitude(Fix a, Fix b) { return std::llabs(std::int64_t{a}) < std::llabs(std::int64_t{b}); }
 
 template <int kChannels>
 bool Analyse(EnhanceFilter& f, const std::int16_t* in, int count, PeakStats& stats) {
@@ -302,17 +280,22 @@ bool Analyse(EnhanceFilter& f, const std::int16_t* in, int count, PeakStats& sta
       r.PrevHigh = x;
       const Fix second = WrapSub(r.PrevDiff, d);
       r.PrevDiff = d;
-      // Strict comparisons: among equal candidates the earliest one stays.
-      const PeakSample candidate{second, l2, x};
-      if (SmallerMagnitude(stats.LowPeak.Low, l2)) stats.LowPeak = candidate;
-      if (SmallerMagnitude(stats.HighPeak.SecondDiff, second)) stats.HighPeak = candidate;
-      if (SmallerMagnitude(stats.InPeak.In, x)) stats.InPeak = candidate;
+      OfferPeakCandidate(stats, {second, l2, x});
     }
   }
   return false;
 }
 
+bool gVectorEnabled = true;
+
 }  // namespace
+
+bool HasVectorKernel() {
+  static const bool supported = __builtin_cpu_supports("sse4.1");
+  return supported && gVectorEnabled;
+}
+
+void EnableVectorKernel(bool enabled) { gVectorEnabled = enabled; }
 
 void EnhanceFilter::Reset() {
   const FilterCoefficients& c = Coefficients();
@@ -338,5 +321,9 @@ bool EnhanceFilter::AnalyseMono(const std::int16_t* samples, int count, PeakStat
 }
 
 bool EnhanceFilter::AnalyseStereo(const std::int16_t* frames, int count, PeakStats& stats) {
+  if (HasVectorKernel()) {
+    AnalyseStereoVector(*this, frames, count, stats);
+    return false;
+  }
   return Analyse<2>(*this, frames, count, stats);
 }

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "EnhanceKernel.h"
 #include "FilterCoefficients.h"
 
 namespace {
@@ -19,7 +20,11 @@ using Samples = std::vector<std::int16_t>;
 class FilterTest : public testing::Test {
  protected:
   void SetUp() override { saved_ = Coefficients(); savedSoftStart_ = SoftStart; }
-  void TearDown() override { Coefficients() = saved_; SoftStart = savedSoftStart_; }
+  void TearDown() override {
+    Coefficients() = saved_;
+    SoftStart = savedSoftStart_;
+    EnableVectorKernel(true);
+  }
 
   // Reset with the targets of the given parameters.
   EnhanceFilter MakeFilter(double amount, double level, bool softStart) {
@@ -310,6 +315,7 @@ struct DifferentialCase {
   int channels;
   bool softStart;
   double loudness;
+  bool vectorKernel = true;  // stereo blocks may run in vector registers
 };
 
 class AgreesWithReference : public FilterTest, public testing::WithParamInterface<DifferentialCase> {};
@@ -319,6 +325,7 @@ class AgreesWithReference : public FilterTest, public testing::WithParamInterfac
 // reference; every sample and the final state must be equal.
 TEST_P(AgreesWithReference, OverManyBlocksWithMovingTargets) {
   const DifferentialCase& p = GetParam();
+  EnableVectorKernel(p.vectorKernel);
   EnhanceFilter filter = MakeFilter(0.25, 1.0, p.softStart);
   ReferenceFilter reference(filter);
   Samples signal = TestSignal(200000 * p.channels, 11, p.loudness);
@@ -352,7 +359,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, AgreesWithReference,
                                          DifferentialCase{"Stereo", 2, false, 1.0},
                                          DifferentialCase{"StereoSoftStart", 2, true, 1.0},
                                          DifferentialCase{"MonoModerate", 1, false, 0.3},
-                                         DifferentialCase{"StereoModerate", 2, true, 0.3}),
+                                         DifferentialCase{"StereoModerate", 2, true, 0.3},
+                                         DifferentialCase{"StereoScalar", 2, false, 1.0, false},
+                                         DifferentialCase{"StereoModerateScalar", 2, true, 0.3, false}),
                          [](const testing::TestParamInfo<DifferentialCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -397,6 +406,40 @@ TEST_F(FilterTest, AmongEqualCandidatesTheEarliestSampleWins) {
   filter.AnalyseMono(block.data(), 6, stats);
   EXPECT_EQ(stats.InPeak.In, 500 * 256);
   EXPECT_EQ(stats.InPeak.SecondDiff, 500 * 256);
+}
+
+void ExpectSameRecords(const PeakStats& a, const PeakStats& b) {
+  for (auto [x, y] : {std::pair{&a.LowPeak, &b.LowPeak}, {&a.HighPeak, &b.HighPeak}, {&a.InPeak, &b.InPeak}}) {
+    EXPECT_EQ(x->SecondDiff, y->SecondDiff);
+    EXPECT_EQ(x->Low, y->Low);
+    EXPECT_EQ(x->In, y->In);
+  }
+}
+
+// The stereo analysis runs in vector registers where the processor allows;
+// it must keep exactly the records of the plain analysis, including ties
+// between the channels of one frame (the left one is offered first).
+TEST_F(FilterTest, StereoAnalysisKeepsTheSameRecordsInEitherKernel) {
+  Samples signal = TestSignal(2 * 60000, 9);
+  for (std::size_t i = 0; i < signal.size(); ++i) {  // a slow crescendo keeps the records moving
+    signal[i] = static_cast<std::int16_t>(signal[i] * static_cast<double>(i) / static_cast<double>(signal.size()));
+  }
+  signal[2 * 50000] = 32767;  // equal magnitudes in one frame
+  signal[2 * 50000 + 1] = -32767;
+  signal[2 * 50001 + 1] = -32768;
+  PeakStats stats[2];
+  EnhanceFilter filters[2];
+  for (int vector = 0; vector < 2; ++vector) {
+    EnableVectorKernel(vector == 1);
+    filters[vector] = MakeFilter(0.25, 1.0, false);
+    stats[vector].Clear();
+    for (int start = 0; start < 60000; start += 4096) {
+      filters[vector].AnalyseStereo(signal.data() + 2 * start, std::min(4096, 60000 - start), stats[vector]);
+    }
+  }
+  ExpectSameRecords(stats[0], stats[1]);
+  ExpectSameState(filters[0], filters[1]);
+  EXPECT_EQ(stats[1].InPeak.In, -32768 * 256);
 }
 
 TEST(PeakStats, ClearedStatisticsEstimateZeroWithAnyGains) {

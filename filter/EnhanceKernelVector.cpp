@@ -1,0 +1,191 @@
+// The stereo kernel with both channels side by side in one SSE register.
+//
+// Lanes 0 and 2 of each register hold the left and the right channel's
+// value; lanes 1 and 3 carry whatever the operations leave there and are
+// never read. _mm_mul_epi32 multiplies exactly lanes 0 and 2 into two signed
+// 64-bit products, and the low 32 bits of product >> 24 are the same for a
+// logical and an arithmetic shift, which SSE4.1 lacks for 64-bit lanes; so
+// mul + srli is FixMul on both channels, wrapping like the scalar form.
+// Every other step is the scalar kernel's, in the same order.
+//
+// This file alone is compiled for SSE4.1; nothing in it runs unless
+// HasVectorKernel() said the processor has it.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "EnhanceKernel.h"
+
+namespace {
+
+inline __m128i FixMulLanes(__m128i a, __m128i b) { return _mm_srli_epi64(_mm_mul_epi32(a, b), 24); }
+
+// Left in lane 0, right in lane 2.
+inline __m128i Pair(Fix left, Fix right) { return _mm_set_epi32(0, right, 0, left); }
+
+inline Fix Lane(__m128i v, int lane) {
+  alignas(16) Fix lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+  return lanes[lane];
+}
+
+}  // namespace
+
+
+
+template <bool kUnity>
+int RunZoneStereoVector(KernelState& state, const FilterCoefficients& c, const Zone& zone,
+                                                   std::int16_t* io, int begin, int count, bool& clipped) {
+  [[maybe_unused]] const Fix coefSlope = c.CoefSlope, coefBase = c.CoefBase;
+  const Fix peakDecay = c.PeakDecay;
+  const ZoneRule fastRule = zone.fast, slowRule = zone.slow;
+  const Fix bandLow = zone.bandLow, bandHigh = zone.bandHigh;
+
+  const __m128i inGain = _mm_set1_epi32(state.inGain);
+  const __m128i outGain = _mm_set1_epi32(state.outGain);
+  const __m128i bassGain = _mm_set1_epi32(state.bassGain);
+  const __m128i trebleGain = _mm_set1_epi32(state.trebleGain);
+  const __m128i enhanceGain = _mm_set1_epi32(state.enhanceGain);
+  Fix coef = state.coef, fast = state.fast, slow = state.slow, peak = state.peak;
+  __m128i coefV = _mm_set1_epi32(coef);
+  __m128i low1 = Pair(state.low1[0], state.low1[1]);
+  __m128i low2 = Pair(state.low2[0], state.low2[1]);
+  __m128i prevHigh = Pair(state.prevHigh[0], state.prevHigh[1]);
+  __m128i prevDiff = Pair(state.prevDiff[0], state.prevDiff[1]);
+  __m128i x = Pair(state.in[0], state.in[1]);
+  __m128i out = Pair(state.out[0], state.out[1]);
+  // The smallest and largest output before clipping, to tell afterwards
+  // whether anything was clipped.
+  __m128i lowest = _mm_set1_epi32(-32768);
+  __m128i highest = _mm_set1_epi32(32767);
+
+  int n = begin;
+  for (; n < count; ++n) {
+    std::int16_t* frame = io + 2 * n;
+    std::int32_t pair;
+    std::memcpy(&pair, frame, sizeof pair);
+    // [L, R, 0, 0] as 32-bit lanes, then L to lane 0 and R to lane 2.
+    const __m128i samples = _mm_shuffle_epi32(_mm_cvtepi16_epi32(_mm_cvtsi32_si128(pair)), _MM_SHUFFLE(1, 1, 0, 0));
+    // FixMul(s x 256, g) is floor(s x g / 2^16).
+    x = _mm_srli_epi64(_mm_mul_epi32(samples, inGain), 16);
+
+    if constexpr (!kUnity) {
+      Approach(coef, WrapAdd(FixMul(slow, coefSlope), coefBase));
+      coefV = _mm_set1_epi32(coef);
+    }
+    Fix decayed = std::max<Fix>(0, peak - peakDecay);
+
+    const __m128i l1 = _mm_add_epi32(FixMulLanes(_mm_sub_epi32(x, low1), coefV), low1);
+    const __m128i l2 = _mm_add_epi32(FixMulLanes(_mm_sub_epi32(l1, low2), coefV), low2);
+    low1 = l1;
+    low2 = l2;
+    const __m128i b = FixMulLanes(l2, bassGain);
+    const __m128i bass = _mm_add_epi32(_mm_add_epi32(b, b), b);
+    const __m128i h = FixMulLanes(x, trebleGain);
+    const __m128i d = _mm_sub_epi32(prevHigh, h);
+    prevHigh = h;
+    const __m128i v = _mm_add_epi32(_mm_sub_epi32(prevDiff, d), bass);
+    prevDiff = d;
+    __m128i w = FixMulLanes(v, _mm_set1_epi32(fast));
+    if constexpr (!kUnity) w = FixMulLanes(FixMulLanes(w, _mm_set1_epi32(slow)), enhanceGain);
+    out = _mm_sub_epi32(x, _mm_slli_epi32(w, 4));
+
+    // Only a positive output raises the peak, so flooring instead of
+    // truncating the division by 16 changes nothing.
+    const __m128i larger = _mm_max_epi32(out, _mm_shuffle_epi32(out, _MM_SHUFFLE(0, 0, 0, 2)));
+    peak = std::max(decayed, _mm_cvtsi128_si32(_mm_srai_epi32(larger, 4)));
+
+    __m128i scaled = out;
+    if constexpr (!kUnity) scaled = FixMulLanes(out, outGain);
+    // Division by 256 truncating toward zero: add 255 to negative values.
+    const __m128i rounding = _mm_srli_epi32(_mm_srai_epi32(scaled, 31), 24);
+    const __m128i o = _mm_shuffle_epi32(_mm_srai_epi32(_mm_add_epi32(scaled, rounding), 8), _MM_SHUFFLE(2, 2, 2, 0));
+    lowest = _mm_min_epi32(lowest, o);
+    highest = _mm_max_epi32(highest, o);
+    const std::int32_t packed = _mm_cvtsi128_si32(_mm_packs_epi32(o, o));  // saturates like the clip
+    std::memcpy(frame, &packed, sizeof packed);
+
+    if (peak < bandLow || peak > bandHigh) break;
+    fast = Follow(fast, fastRule);
+    if constexpr (!kUnity) slow = Follow(slow, slowRule);
+  }
+
+  state.coef = coef;
+  state.fast = fast;
+  state.slow = slow;
+  state.peak = peak;
+  for (int k = 0; k < 2; ++k) {
+    state.low1[k] = Lane(low1, 2 * k);
+    state.low2[k] = Lane(low2, 2 * k);
+    state.prevHigh[k] = Lane(prevHigh, 2 * k);
+    state.prevDiff[k] = Lane(prevDiff, 2 * k);
+    state.in[k] = Lane(x, 2 * k);
+    state.out[k] = Lane(out, 2 * k);
+  }
+  clipped |= Lane(lowest, 0) < -32768 || Lane(lowest, 1) < -32768 || Lane(highest, 0) > 32767 ||
+             Lane(highest, 1) > 32767;
+  return n;
+}
+
+void AnalyseStereoVector(EnhanceFilter& f, const std::int16_t* frames, int count, PeakStats& stats) {
+  const __m128i coef = _mm_set1_epi32(f.LowpassCoef);  // the analysis never moves it
+  __m128i low1 = Pair(f.Channel[0].Low1, f.Channel[1].Low1);
+  __m128i low2 = Pair(f.Channel[0].Low2, f.Channel[1].Low2);
+  __m128i prevHigh = Pair(f.Channel[0].PrevHigh, f.Channel[1].PrevHigh);
+  __m128i prevDiff = Pair(f.Channel[0].PrevDiff, f.Channel[1].PrevDiff);
+  __m128i x = Pair(f.Channel[0].In, f.Channel[1].In);
+  // The records' magnitudes; a frame whose samples all stay at or below
+  // them changes no record and needs no closer look.
+  __m128i lowLimit = _mm_set1_epi32(0), highLimit = lowLimit, inLimit = lowLimit;
+  const auto refreshLimits = [&] {
+    const auto magnitude = [](Fix v) { return static_cast<Fix>(std::min<std::int64_t>(std::llabs(std::int64_t{v}), INT32_MAX)); };
+    lowLimit = _mm_set1_epi32(magnitude(stats.LowPeak.Low));
+    highLimit = _mm_set1_epi32(magnitude(stats.HighPeak.SecondDiff));
+    inLimit = _mm_set1_epi32(magnitude(stats.InPeak.In));
+  };
+  refreshLimits();
+
+  for (int n = 0; n < count; ++n) {
+    std::int32_t pair;
+    std::memcpy(&pair, frames + 2 * n, sizeof pair);
+    x = _mm_slli_epi32(_mm_shuffle_epi32(_mm_cvtepi16_epi32(_mm_cvtsi32_si128(pair)), _MM_SHUFFLE(1, 1, 0, 0)), 8);
+    const __m128i l1 = _mm_add_epi32(FixMulLanes(_mm_sub_epi32(x, low1), coef), low1);
+    const __m128i l2 = _mm_add_epi32(FixMulLanes(_mm_sub_epi32(l1, low2), coef), low2);
+    low1 = l1;
+    low2 = l2;
+    // The high path of the analysis is the raw input.
+    const __m128i d = _mm_sub_epi32(prevHigh, x);
+    prevHigh = x;
+    const __m128i second = _mm_sub_epi32(prevDiff, d);
+    prevDiff = d;
+
+    const __m128i lowAbs = _mm_abs_epi32(l2), highAbs = _mm_abs_epi32(second), inAbs = _mm_abs_epi32(x);
+    // A magnitude of 2^31 reads as negative here: its sign bit sends the
+    // frame to the exact comparison as well.
+    const __m128i larger = _mm_or_si128(
+        _mm_or_si128(_mm_cmpgt_epi32(lowAbs, lowLimit), _mm_cmpgt_epi32(highAbs, highLimit)),
+        _mm_or_si128(_mm_cmpgt_epi32(inAbs, inLimit), _mm_or_si128(_mm_or_si128(lowAbs, highAbs), inAbs)));
+    if (_mm_movemask_ps(_mm_castsi128_ps(larger)) & 0b0101) {
+      OfferPeakCandidate(stats, {Lane(second, 0), Lane(l2, 0), Lane(x, 0)});
+      OfferPeakCandidate(stats, {Lane(second, 2), Lane(l2, 2), Lane(x, 2)});
+      refreshLimits();
+    }
+  }
+
+  for (int k = 0; k < 2; ++k) {
+    ChannelRegisters& r = f.Channel[k];
+    r.Low1 = Lane(low1, 2 * k);
+    r.Low2 = Lane(low2, 2 * k);
+    r.PrevHigh = Lane(prevHigh, 2 * k);
+    r.PrevDiff = Lane(prevDiff, 2 * k);
+    r.In = Lane(x, 2 * k);
+  }
+}
+
+template int RunZoneStereoVector<true>(KernelState&, const FilterCoefficients&, const Zone&, std::int16_t*, int, int,
+                                       bool&);
+template int RunZoneStereoVector<false>(KernelState&, const FilterCoefficients&, const Zone&, std::int16_t*, int, int,
+                                        bool&);
