@@ -1,0 +1,150 @@
+#include "AudioConverter.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+#include "Mp3Decoder.h"
+#include "PcmDecoder.h"
+#include "PcmPipeline.h"
+
+namespace {
+
+constexpr std::uint32_t kPrepared = 0x00020000;
+
+bool IsPcmTarget(const WaveFormat& t) {
+  return t.FormatTag == kFormatPcm && t.BitsPerSample == 16 && (t.Channels == 1 || t.Channels == 2) &&
+         t.SamplesPerSec > 0;
+}
+
+// The decoder for `source` when one can produce `target`; null otherwise.
+std::unique_ptr<SampleDecoder> DecoderFor(const FormatRecord& source, const WaveFormat& target) {
+  const WaveFormat f = source.Format();
+  if (!IsPcmTarget(target) || (f.Channels != 1 && f.Channels != 2) || f.SamplesPerSec == 0) return nullptr;
+  switch (source.EffectiveTag()) {
+    case kFormatMpegLayer3: {
+      // Decodes at the stream's own rate only; another rate needs a second
+      // stream behind this one.
+      if (f.SamplesPerSec != target.SamplesPerSec || !Mp3Decoder::IsStreamRate(f.SamplesPerSec)) return nullptr;
+      auto decoder = std::make_unique<Mp3Decoder>(f.SamplesPerSec, f.Channels, f.AvgBytesPerSec);
+      if (!decoder->IsReady()) return nullptr;
+      return decoder;
+    }
+    case kFormatPcm:
+      if (f.BitsPerSample != 8 && f.BitsPerSample != 16) return nullptr;
+      if (f.BlockAlign != f.BitsPerSample / 8 * f.Channels) return nullptr;
+      return std::make_unique<PcmDecoder>(
+          f.BitsPerSample == 8 ? PcmDecoder::Coding::Unsigned8 : PcmDecoder::Coding::Signed16, f.Channels,
+          f.SamplesPerSec);
+    case kFormatALaw:
+    case kFormatMuLaw:
+      if (f.BitsPerSample != 8 || f.SamplesPerSec != target.SamplesPerSec) return nullptr;
+      return std::make_unique<PcmDecoder>(
+          source.EffectiveTag() == kFormatALaw ? PcmDecoder::Coding::ALaw : PcmDecoder::Coding::MuLaw, f.Channels,
+          f.SamplesPerSec);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+class ConversionStream {
+ public:
+  ConversionStream(std::unique_ptr<SampleDecoder> decoder, std::uint32_t sourceRate, const WaveFormat& target)
+      : decoder_(std::move(decoder)), pipeline_(target), sourceRate_(sourceRate), target_(target) {}
+
+  std::uint32_t SourceBytesFor(std::uint32_t targetBytes) const {
+    const std::uint64_t frames = targetBytes / target_.BlockAlign;
+    const std::uint64_t sourceFrames = (frames * sourceRate_ + target_.SamplesPerSec - 1) / target_.SamplesPerSec;
+    return decoder_->SourceBytesFor(static_cast<std::uint32_t>(sourceFrames));
+  }
+
+  std::uint32_t TargetBytesFor(std::uint32_t sourceBytes) const {
+    const std::uint64_t frames = decoder_->MaxFramesFor(sourceBytes);
+    // A resampler may release a little more than the exact ratio at once.
+    const std::uint64_t targetFrames = (frames * target_.SamplesPerSec + sourceRate_ - 1) / sourceRate_ + 64;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(targetFrames * target_.BlockAlign, 0x7FFFFFFF));
+  }
+
+  void Prepare(const StreamHeader& header) {
+    decoder_->Reserve(header.SourceLength);
+    pipeline_.Reserve(header.TargetLength, decoder_->MaxFramesFor(header.SourceLength));
+  }
+
+  void Convert(StreamHeader& header) {
+    if (header.SourceLength > 0) {
+      decoder_->Decode(header.Source, header.SourceLength, pipeline_);
+    } else {
+      decoder_->Finish(pipeline_);
+      pipeline_.Flush();
+    }
+    header.SourceLengthUsed = header.SourceLength;
+    header.TargetLengthUsed = static_cast<std::uint32_t>(pipeline_.Take(header.Target, header.TargetLength));
+  }
+
+ private:
+  std::unique_ptr<SampleDecoder> decoder_;
+  PcmPipeline pipeline_;
+  std::uint32_t sourceRate_;
+  WaveFormat target_;
+};
+
+void ConversionStreamDeleter::operator()(ConversionStream* stream) const { delete stream; }
+
+int ConversionOpen(ConversionHandle& handle, const FormatRecord& source, const WaveFormat& target) {
+  handle.reset();
+  try {
+    std::unique_ptr<SampleDecoder> decoder = DecoderFor(source, target);
+    if (!decoder) return kConversionNotPossible;
+    handle.reset(new ConversionStream(std::move(decoder), source.Format().SamplesPerSec, target));
+    return kConversionOk;
+  } catch (const std::bad_alloc&) {
+    return kConversionNoMemory;
+  }
+}
+
+int ConversionSize(ConversionStream* stream, std::uint32_t input, std::uint32_t& output, SizeDirection direction) {
+  if (!stream) return kConversionInvalidHandle;
+  output = direction == SizeDirection::SourceForTarget ? stream->SourceBytesFor(input) : stream->TargetBytesFor(input);
+  return kConversionOk;
+}
+
+int ConversionPrepareHeader(ConversionStream* stream, StreamHeader& header) {
+  if (!stream) return kConversionInvalidHandle;
+  if (header.StructSize != sizeof(StreamHeader)) return kConversionInvalidParam;
+  try {
+    stream->Prepare(header);
+  } catch (const std::bad_alloc&) {
+    return kConversionNoMemory;
+  }
+  header.Status |= kPrepared;
+  return kConversionOk;
+}
+
+int ConversionUnprepareHeader(ConversionStream* stream, StreamHeader& header) {
+  if (!stream) return kConversionInvalidHandle;
+  if (!(header.Status & kPrepared)) return kConversionUnprepared;
+  header.Status &= ~kPrepared;
+  return kConversionOk;
+}
+
+int ConversionConvert(ConversionStream* stream, StreamHeader& header) {
+  if (!stream) return kConversionInvalidHandle;
+  if (!(header.Status & kPrepared)) return kConversionUnprepared;
+  if (header.SourceLength > 0 && !header.Source) return kConversionInvalidParam;
+  try {
+    stream->Convert(header);
+  } catch (const std::bad_alloc&) {
+    return kConversionNoMemory;
+  } catch (const std::exception&) {
+    return kConversionError;
+  }
+  return kConversionOk;
+}
+
+int ConversionClose(ConversionHandle& handle) {
+  if (!handle) return kConversionInvalidHandle;
+  handle.reset();
+  return kConversionOk;
+}

@@ -1,0 +1,53 @@
+// Finding and parsing MPEG audio Layer III frame headers.
+#pragma once
+
+#include <cstdint>
+
+#include "ByteStream.h"
+#include "WaveFormat.h"
+
+// The fields of a 4-byte frame header, most significant first.
+struct Mp3FrameHeader {
+  std::int32_t Sync = 0;
+  std::int32_t Version = 0;  // 1 = MPEG-1, 0 = MPEG-2 lower sampling frequencies
+  std::int32_t Layer = 0;    // 1 = Layer III
+  std::int32_t Protection = 0;  // 0 = a 16-bit CRC follows the header
+  std::int32_t BitRateIndex = 0;
+  std::int32_t SampleRateIndex = 0;
+  std::int32_t Padding = 0;
+  std::int32_t Private = 0;
+  std::int32_t Mode = 0;  // 3 = single channel
+  std::int32_t ModeExtension = 0;
+  std::int32_t Copyright = 0;
+  std::int32_t Original = 0;
+  std::int32_t Emphasis = 0;
+  std::uint8_t Bytes[4] = {};  // the header as it stood in the file
+
+  std::int32_t BitRate() const;  // kbit/s
+  std::int32_t SampleRate() const;
+  std::int32_t ChannelCount() const;
+  std::int32_t AvgBytesPerSec() const;
+  // The length recorded in the source format (144000 x bit rate / rate for
+  // both versions, plus padding, plus 2 with a CRC).
+  std::int32_t RecordedFrameLength() const;
+  // The distance to the next frame as the MPEG standards define it.
+  std::int32_t FrameDistance() const;
+  std::int32_t SamplesPerFrame() const;
+};
+
+// True when `word` is a Layer III header with a bit rate and a sample rate
+// that have table entries; fills `header` then.
+bool ParseFrameHeader(std::uint32_t word, Mp3FrameHeader& header);
+
+// Searches from the stream's position (skipping an ID3v2 tag that starts
+// there) for the first header followed by more than 100 bytes. On success the
+// stream stands right after the header's 4 bytes. A stream too short for the
+// first 4 bytes raises StreamReadError.
+bool FindFirstFrame(ByteStream& stream, Mp3FrameHeader& header);
+
+// The bytes an ID3v2 tag at the stream's position occupies (0 when there is
+// none). The stream position is left where it was.
+std::int64_t Id3v2TagSize(ByteStream& stream);
+
+// The 30-byte MPEG Layer III source format record of a first frame.
+FormatRecord Mp3SourceFormat(const Mp3FrameHeader& header);
