@@ -92,6 +92,24 @@ bool FindFirstFrame(ByteStream& stream, Mp3FrameHeader& header) {
   }
 }
 
+bool FindFrameSequence(ByteStream& stream, Mp3FrameHeader& header) {
+  for (;;) {
+    if (stream.Size() - stream.Position() < 4 || !FindFirstFrame(stream, header)) return false;
+    const std::int64_t afterHeader = stream.Position();
+    stream.Seek(afterHeader - 4 + header.FrameDistance());
+    std::uint8_t b[4];
+    Mp3FrameHeader next;
+    if (stream.Read(b, 4) == 4 &&
+        ParseFrameHeader(static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
+                             static_cast<std::uint32_t>(b[2]) << 8 | b[3],
+                         next)) {
+      stream.Seek(afterHeader);
+      return true;
+    }
+    stream.Seek(afterHeader - 3);  // search on from the byte after the candidate's first
+  }
+}
+
 FormatRecord Mp3SourceFormat(const Mp3FrameHeader& h) {
   FormatRecord record;
   WaveFormat f;

@@ -45,6 +45,11 @@ bool ParseFrameHeader(std::uint32_t word, Mp3FrameHeader& header);
 // first 4 bytes raises StreamReadError.
 bool FindFirstFrame(ByteStream& stream, Mp3FrameHeader& header);
 
+// Like FindFirstFrame, but a header counts only when another valid header
+// stands where its frame ends: for bytes of unknown kind, one sync-like word
+// is no evidence of an MP3 stream.
+bool FindFrameSequence(ByteStream& stream, Mp3FrameHeader& header);
+
 // The bytes an ID3v2 tag at the stream's position occupies (0 when there is
 // none). The stream position is left where it was.
 std::int64_t Id3v2TagSize(ByteStream& stream);

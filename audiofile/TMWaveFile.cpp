@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "FileErrors.h"
+#include "RiffChunks.h"
 
 static_assert(std::endian::native == std::endian::little, "samples are moved to and from the file unchanged");
 
@@ -30,20 +31,6 @@ constexpr int kBitsPerSample = 34;
 constexpr int kDataId = 36;
 constexpr int kDataSize = 40;
 constexpr std::uint32_t kFmtBytes = 16;
-
-struct ChunkHeader {
-  std::uint8_t bytes[8];
-
-  bool HasId(const char* id) const { return std::memcmp(bytes, id, 4) == 0; }
-  std::uint32_t Size() const {
-    return bytes[4] | std::uint32_t{bytes[5]} << 8 | std::uint32_t{bytes[6]} << 16 | std::uint32_t{bytes[7]} << 24;
-  }
-  // Chunk ids are four printable ASCII characters; anything else means the
-  // bytes are not a chunk header.
-  bool LooksLikeChunk() const {
-    return std::all_of(bytes, bytes + 4, [](std::uint8_t b) { return b >= 0x20 && b <= 0x7e; });
-  }
-};
 
 }  // namespace
 
@@ -251,29 +238,30 @@ void TMWaveFile::ReadWaveHdr() {
   }
 
   operationText_ = "ReadWaveHdr:\"data\" errors";
-  bool afterOddChunk = fmt.Size() % 2 != 0;
-  ChunkHeader chunk;
-  for (;;) {
-    readExactly(chunk.bytes, sizeof chunk.bytes);
-    if (afterOddChunk && !chunk.LooksLikeChunk()) {
-      // Writers that follow the RIFF rules pad an odd chunk with one byte;
-      // when the bytes right after the chunk are no header, try one further.
-      ChunkHeader padded;
-      std::memcpy(padded.bytes, chunk.bytes + 1, 7);
-      if (ReadBytes(padded.bytes + 7, 1) == 1) {
-        position += 1;
-        if (padded.LooksLikeChunk()) {
-          chunk = padded;
-        } else {
-          ::lseek(handle_.Get(), -1, SEEK_CUR);
-          position -= 1;
-        }
+  // The walk reads through the same counted reads and raising skips.
+  struct Source : ChunkSource {
+    Source(TMWaveFile& file, decltype(readExactly)& read, decltype(skip)& skipForward, std::int64_t& position)
+        : file(file), read(read), skipForward(skipForward), position(position) {}
+    void ReadExactly(void* bytes, std::size_t count) override { read(bytes, count); }
+    bool ReadIfThere(void* bytes, std::size_t count) override {
+      const long got = file.ReadBytes(bytes, count);
+      if (got > 0) position += got;
+      return got == static_cast<long>(count);
+    }
+    void Move(std::int64_t count) override {
+      if (count >= 0) {
+        skipForward(static_cast<std::uint32_t>(count));
+      } else {
+        ::lseek(file.handle_.Get(), count, SEEK_CUR);
+        position += count;
       }
     }
-    if (chunk.HasId("data")) break;
-    if (chunk.Size() != 0) skip(chunk.Size());
-    afterOddChunk = chunk.Size() % 2 != 0;
-  }
+    TMWaveFile& file;
+    decltype(readExactly)& read;
+    decltype(skip)& skipForward;
+    std::int64_t& position;
+  } source(*this, readExactly, skip, position);
+  const ChunkHeader chunk = WalkToDataChunk(source, fmt.Size() % 2 != 0);
 
   std::copy(std::begin(format), std::end(format), headerImage_.begin() + kFormatTag);
   fileFormatTag_ = field16(kFormatTag);

@@ -12,12 +12,12 @@
 #include "ConsoleProgress.h"
 #include "ConvertLoop.h"
 #include "FileErrors.h"
-#include "FileInfoText.h"
 #include "FilterCoefficients.h"
 #include "FilterControl.h"
 #include "PendingOutput.h"
 #include "PlainControls.h"
 #include "StopSignal.h"
+#include "SourceReaders.h"
 #include "TMWaveFile.h"
 
 namespace {
@@ -30,26 +30,21 @@ std::string OneLine(std::string message) {
 }
 
 // Opens `path` the way the window opens a source: a missing file is "not
-// found", anything the reader cannot serve "can not open" with the reason
-// on the next line. Only 16-bit 44100 Hz PCM WAV is read directly; other
-// formats need the decoding input, which this tool does not have.
-void OpenSource(const std::string& path, TMWaveFile& reader) {
-  std::error_code error;
-  if (!std::filesystem::exists(path, error) || std::filesystem::is_directory(path, error)) {
-    throw CliFailure(path + " is not found.");
-  }
-  const std::string cannotOpen = path + " ..can not open.\n";
-  try {
-    reader.SetFileName(path);
-    errno = 0;
-    reader.OpenRead();
-    if (reader.OpenMode() != TMWaveFile::kReading) throw CliFailure(cannotOpen + path + ": " + std::strerror(errno));
-    if (reader.FileFormatTag() != 1 || reader.BitsPerSample() != 16 || reader.SamplesPerSec() != 44100) {
-      throw CliFailure(cannotOpen + path + ": only 16-bit 44100 Hz PCM WAV files can be read");
-    }
-    reader.Restart();
-  } catch (const EFilerError& e) {
-    throw CliFailure(cannotOpen + OneLine(e.what()));
+// found", anything the readers cannot serve "can not open" with the reason
+// on the next line. Conversion problems the stage reports go to stderr, as
+// the window shows them in message boxes.
+void OpenSource(const std::string& path, SourceReaders& readers, std::ostream& err) {
+  readers.MacmMP3In1.Mp3.OnReport = [&err](const std::string& caption, const std::string& text) {
+    err << caption << ": " << OneLine(text) << '\n';
+  };
+  std::string reason;
+  switch (readers.Load(path, reason)) {
+    case SourceReaders::Opened::Ready:
+      return;
+    case SourceReaders::Opened::NotFound:
+      throw CliFailure(path + " is not found.");
+    case SourceReaders::Opened::CannotOpen:
+      throw CliFailure(path + " ..can not open.\n" + OneLine(reason));
   }
 }
 
@@ -85,10 +80,12 @@ struct CliControls {
 
   // As the automatic level command: the filter goes on, the sliders apply,
   // and a completed scan moves the level slider.
-  void ScanLevel(TMWaveFile& source) {
+  void ScanLevel(SourceReaders& readers, bool stereo) {
     Control.FilterOff = false;
     Control.ApplySliders();
-    Control.Source = &source;
+    // The decoding input takes the channel choice for the scan and keeps it.
+    readers.MacmMP3In1.SetOutChannels(stereo ? wioStereo : wioMono);
+    Control.Source = &readers.Reader();
     ConsoleProgress progress("scanning");
     Control.ScanLevel(progress, StopRequested);
   }
@@ -103,27 +100,21 @@ struct CliControls {
   bool StopRequested = false;
 };
 
-int Info(const CliOptions& options, std::ostream& out) {
-  TMWaveFile reader;
-  OpenSource(options.Input, reader);
-  const SourceFormat format = {std::filesystem::path(options.Input).filename().string(),
-                               std::int64_t{reader.TotalFrames()} * reader.BlockAlign(),
-                               reader.Channels(),
-                               reader.SamplesPerSec(),
-                               reader.FileFormatTag(),
-                               reader.BitsPerSample()};
-  for (const std::string& line : FileInfoLines(format)) out << line << '\n';
+int Info(const CliOptions& options, std::ostream& out, std::ostream& err) {
+  SourceReaders readers;
+  OpenSource(options.Input, readers, err);
+  for (const std::string& line : readers.FileInfo()) out << line << '\n';
   return 0;
 }
 
 int Level(const CliOptions& options, std::ostream& out, std::ostream& err) {
   // The channel choice only matters for sources that are decoded; a WAV
   // file is scanned in its own layout.
-  TMWaveFile reader;
-  OpenSource(options.Input, reader);
+  SourceReaders readers;
+  OpenSource(options.Input, readers, err);
   CliControls controls(options);
   StopSignal stop;
-  controls.ScanLevel(reader);
+  controls.ScanLevel(readers, options.Stereo);
   if (controls.StopRequested) {
     err << "Stopped.\n";
     return kExitStopped;
@@ -135,14 +126,14 @@ int Level(const CliOptions& options, std::ostream& out, std::ostream& err) {
 }
 
 int Convert(const CliOptions& options, std::ostream& err) {
-  TMWaveFile reader;
-  OpenSource(options.Input, reader);
+  SourceReaders readers;
+  OpenSource(options.Input, readers, err);
   CheckOutput(options);
   PendingOutput pending(options.Output);
   CliControls controls(options);
   StopSignal stop;
   if (options.AutoLevel) {
-    controls.ScanLevel(reader);
+    controls.ScanLevel(readers, options.Stereo);
     if (controls.StopRequested) {
       err << "Stopped; nothing was written to " << options.Output << ".\n";
       return kExitStopped;
@@ -153,10 +144,10 @@ int Convert(const CliOptions& options, std::ostream& err) {
   SoftStart = options.Mode == 1;
   controls.Control.ResetFilter();
 
+  TMWaveInFl& reader = readers.Reader();
   TMWaveFile writer;
+  writer.Assign(readers.MWaveFile1);
   writer.SetChannels(options.Stereo ? wioStereo : wioMono);
-  writer.SetSamplesPerSec(44100);
-  writer.SetBitsPerSample(16);
   writer.SetFileName(pending.Path());
   errno = 0;
   writer.OpenWrite();
@@ -217,7 +208,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << "ruvowf-cli " << RUVOWF_VERSION << '\n';
         return 0;
       case CliCommand::Info:
-        return Info(options, out);
+        return Info(options, out, err);
       case CliCommand::Convert:
         return Convert(options, err);
       case CliCommand::Level:

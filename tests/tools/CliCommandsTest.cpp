@@ -86,20 +86,71 @@ TEST_P(SourcesThatCannotBeOpened, AreRefusedWithTheWindowsTextAndTheReason) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path("out.wav")));
 }
 
-const char* const kOnlyPcm = ": only 16-bit 44100 Hz PCM WAV files can be read";
-
 INSTANTIATE_TEST_SUITE_P(
     Files, SourcesThatCannotBeOpened,
     testing::Values(
-        OpenFailure{"Mp3File", std::string("ID3\3\0\0\0\0\0\0 and more", 20), " ReadWaveHdr:\"RIFF\" not found"},
+        OpenFailure{"Mp3NamedWav", std::string("ID3\3\0\0\0\0\0\0 and more", 20), " ReadWaveHdr:\"RIFF\" not found"},
         OpenFailure{"EmptyFile", "", " ReadWaveHdr:\"RIFF\" not found"},
         OpenFailure{"CutInTheFmtChunk", Wav(2, Ramp(8)).substr(0, 30), " ReadWaveHdr:\"fmt \" not found"},
         OpenFailure{"NoDataChunk", Riff(Fmt(2)), " ReadWaveHdr:\"data\" errors"},
-        OpenFailure{"TwentyFourBit", Riff(Fmt(2, 44100, 24) + Data(Ramp(6))), " ReadWaveHdr:Format un support"},
-        OpenFailure{"EightBit", Riff(Fmt(2, 44100, 8) + Data(Ramp(6))), kOnlyPcm},
-        OpenFailure{"Rate22050", Riff(Fmt(2, 22050) + Data(Ramp(6))), kOnlyPcm},
-        OpenFailure{"ExtensibleFormat", Riff(Fmt(2, 44100, 16, 0xfffe, Le16(0)) + Data(Ramp(6))), kOnlyPcm}),
+        // A depth no reader serves: the message is the name and a space.
+        OpenFailure{"TwentyFourBit", Riff(Fmt(2, 44100, 24) + Data(Ramp(6))), " "}),
     [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
+
+TEST_F(CliTest, AFormatNoConversionServesIsRefusedAfterTheStagesMessage) {
+  const std::string path = folder.Write("adpcm.wav", Riff(Fmt(1, 22050, 8, 2) + Data(Ramp(6))));
+  EXPECT_EQ(Run({"info", path}), kExitFailure);
+  EXPECT_EQ(err.str(),
+            "MP3file Type Err:   44100/16bit/Stereo Only : Channels           1 :  Rate            176 : "
+            "SamplesPerSec  22050 : BitsPerSample      8 : \n" +
+                path + " ..can not open.\n" + path + " no conversion for this format\n");
+}
+
+struct ConvertedSource {
+  const char* name;
+  std::string bytes;
+  const char* file;
+  std::vector<std::string> info;
+  std::size_t outputFrames;
+};
+
+class SourcesOfOtherFormats : public CliTest, public testing::WithParamInterface<ConvertedSource> {};
+
+// What the window reads through its converting input: the information
+// text shows the file's own format; the output is 44100 Hz.
+TEST_P(SourcesOfOtherFormats, AreReadThroughTheConvertingInput) {
+  const ConvertedSource& c = GetParam();
+  const std::string path = folder.Write(c.file, c.bytes);
+  ASSERT_EQ(Run({"info", path}), 0) << err.str();
+  std::string expected;
+  for (const std::string& line : c.info) expected += line + "\n";
+  EXPECT_EQ(out.str(), expected);
+  ASSERT_EQ(Run({"convert", path, folder.Path("out.wav")}), 0) << err.str();
+  const std::string written = ReadAll(folder.Path("out.wav"));
+  EXPECT_EQ(written.substr(12, 24), Fmt(2));  // 16-bit 44100 Hz stereo
+  EXPECT_EQ(written.substr(40, 4), Le32(std::uint32_t(written.size() - 44)));
+  EXPECT_NEAR(static_cast<double>(written.size() - 44) / 4, static_cast<double>(c.outputFrames), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SourcesOfOtherFormats,
+    testing::Values(
+        ConvertedSource{"EightBit", Riff(Fmt(2, 44100, 8) + Chunk("data", std::string(882, '\x80'))), "e.wav",
+                        {"InputFile:", "e.wav", "Channels:stereo", "SamplesPerSec:44100", "BitsPerSample:8",
+                         "SampleCount:441", "     time:0:00:00.010"},
+                        441},
+        ConvertedSource{"Rate22050", Riff(Fmt(1, 22050) + Data(Ramp(2205))), "r.WAV",
+                        {"InputFile:", "r.WAV", "Channels:monaural", "SamplesPerSec:22050", "BitsPerSample:16",
+                         "SampleCount:2205", "     time:0:00:00.100"},
+                        4410},
+        ConvertedSource{"WavUnderAnotherName", Riff(Fmt(2, 48000) + Data(Ramp(960))), "sound.dat",
+                        {"InputFile:", "sound.dat", "Channels:stereo", "SamplesPerSec:48000", "BitsPerSample:16",
+                         "SampleCount:480", "     time:0:00:00.010"},
+                        441},
+        ConvertedSource{"Mp3", ReadAll(std::string(RUVOWF_TEST_DATA) + "/tone44k_stereo.mp3"), "tone.mp3",
+                        {"InputFile:", "tone.mp3", "Channels:stereo", "SamplesPerSec:44100"},
+                        44100}),
+    [](const testing::TestParamInfo<ConvertedSource>& info) { return info.param.name; });
 
 TEST_F(CliTest, MissingSourceOrAFolderIsNotFound) {
   for (const std::string& path : {folder.Path("missing.wav"), folder.Path("")}) {

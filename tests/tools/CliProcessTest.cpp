@@ -127,45 +127,29 @@ TEST_F(CliProcessTest, FailuresEndWithAMessageAndAnErrorStatus) {
   EXPECT_EQ(bad.err, junk + " ..can not open.\n" + junk + " ReadWaveHdr:\"fmt \" not found\n");
 }
 
-// Feeds the tool through a pipe so that the test decides when blocks arrive.
+// A long source that costs no disk: a header declaring 400 MB of samples
+// and a sparse file that reads as silence.
 TEST_F(CliProcessTest, CtrlCStopsTheConversionAndKeepsTheOldOutput) {
   const std::string input = folder.Path("in.wav");
   const std::string output = folder.Write("out.wav", "old");
-  ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
-  // Should the tool end early, writing to the pipe must fail, not end the test.
-  signal(SIGPIPE, SIG_IGN);
+  const std::uint32_t dataBytes = 400000000;
+  folder.Write("in.wav", Riff(Fmt(2)).substr(0, 36) + "data" + Le32(dataBytes));
+  ASSERT_EQ(truncate(input.c_str(), 44 + off_t{dataBytes}), 0);
   const pid_t pid = Start({"convert", input, output, "--force"});
+  ASSERT_GT(pid, 0);
 
-  // Opening the pipe's writing end fails until the tool opens its end.
-  int pipe = -1;
-  for (int tries = 0; pipe < 0 && tries < 2000; ++tries) {
-    pipe = open(input.c_str(), O_WRONLY | O_NONBLOCK);
-    if (pipe < 0) std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_GE(pipe, 0);
-  fcntl(pipe, F_SETFL, 0);
-  const std::string block = Samples(Music(2048));
-  const std::string header = Riff(Fmt(2)).substr(0, 36) + "data" + Le32(400000000);
-  ASSERT_EQ(write(pipe, header.data(), header.size()), ssize_t(header.size()));
-  ASSERT_EQ(write(pipe, block.data(), block.size()), ssize_t(block.size()));
-
-  // The first block is written; the tool now waits for the second.
   // The conversion writes a temporary file next to the output.
   auto written = [&] {
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path(""))) {
-      if (entry.path().filename().string().starts_with(".out.wav.")) return std::size_t(entry.file_size());
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path(""), ignored)) {
+      if (entry.path().filename().string().starts_with(".out.wav.")) return std::size_t(entry.file_size(ignored));
     }
     return std::size_t{0};
   };
-  for (int tries = 0; tries < 2000 && written() < 44 + block.size(); ++tries) std::this_thread::sleep_for(10ms);
-  ASSERT_EQ(written(), 44 + block.size()) << ReadAll(folder.Path("stderr"));
-  ASSERT_GT(pid, 0);
+  for (int tries = 0; tries < 20000 && written() < 44 + 8192; ++tries) std::this_thread::sleep_for(1ms);
+  ASSERT_GE(written(), 44u + 8192) << ReadAll(folder.Path("stderr"));
   kill(pid, SIGINT);
-  std::this_thread::sleep_for(50ms);
-  // The block in progress completes, then the stop is seen.
-  write(pipe, block.data(), block.size());
   const Finished finished = Wait(pid);
-  close(pipe);
   EXPECT_EQ(finished.status, 130);
   EXPECT_EQ(finished.err, "Stopped; nothing was written to " + output + ".\n");
   EXPECT_EQ(ReadAll(output), "old");

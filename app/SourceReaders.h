@@ -1,0 +1,33 @@
+// The two readers of an opened source and the choice between them: 16-bit
+// 44100 Hz PCM WAV is read directly, everything else (MP3, WAV files of
+// other formats) through the converting input. No window code: the window
+// and the command-line tool open sources the same way.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "TMWaveFile.h"
+#include "TMacmMP3In.h"
+
+class SourceReaders {
+ public:
+  SourceReaders();
+
+  enum class Opened { Ready, NotFound, CannotOpen };
+
+  // Opens `path` and picks its reader; on CannotOpen `reason` holds the
+  // readers' own message. The reader in use is positioned at its first
+  // frame.
+  Opened Load(const std::string& path, std::string& reason);
+
+  // The reader the source is read through.
+  TMWaveInFl& Reader();
+
+  // The file information text, one entry per line.
+  std::vector<std::string> FileInfo();
+
+  TMWaveFile MWaveFile1;
+  TMacmMP3In MacmMP3In1;
+  bool IsMp3Source = false;
+};

@@ -1,0 +1,71 @@
+#include "FileStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "FileErrors.h"
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+[[noreturn]] void Raise(const std::string& path, const char* what) {
+  throw EFilerError(std::string(what) + " \"" + path + "\".\r\n" + std::strerror(errno));
+}
+
+}  // namespace
+
+FileStream::FileStream(const std::string& path) : path_(path) {
+  file_ = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file_.IsOpen()) Raise(path, "Cannot open file");
+  struct stat info {};
+  if (::fstat(file_.Get(), &info) != 0) Raise(path, "Cannot open file");
+  if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    Raise(path, "Cannot open file");
+  }
+  size_ = info.st_size;
+  ::posix_fadvise(file_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  buffer_.reserve(kBufferSize);
+}
+
+bool FileStream::Seek(std::int64_t position) {
+  if (position < 0) return false;
+  position_ = position;
+  return true;
+}
+
+std::size_t FileStream::Read(void* destination, std::size_t count) {
+  auto* out = static_cast<std::uint8_t*>(destination);
+  std::size_t done = 0;
+  while (done < count && position_ < size_) {
+    const std::int64_t bufferEnd = bufferStart_ + static_cast<std::int64_t>(buffer_.size());
+    if (position_ >= bufferStart_ && position_ < bufferEnd) {
+      const std::size_t offset = static_cast<std::size_t>(position_ - bufferStart_);
+      const std::size_t n = std::min(count - done, buffer_.size() - offset);
+      std::memcpy(out + done, buffer_.data() + offset, n);
+      done += n;
+      position_ += static_cast<std::int64_t>(n);
+      continue;
+    }
+    // Refill from the current position.
+    buffer_.resize(kBufferSize);
+    ssize_t got;
+    do {
+      got = ::pread(file_.Get(), buffer_.data(), kBufferSize, position_);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      buffer_.clear();
+      Raise(path_, "Cannot read file");
+    }
+    buffer_.resize(static_cast<std::size_t>(got));
+    bufferStart_ = position_;
+    if (got == 0) break;  // the file is shorter than it was
+  }
+  return done;
+}

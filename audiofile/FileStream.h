@@ -1,0 +1,32 @@
+// A file read through a buffer, as a ByteStream: the frame search reads a
+// byte at a time, which must not cost a system call each.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ByteStream.h"
+#include "FileDescriptor.h"
+
+class FileStream : public ByteStream {
+ public:
+  // Opens `path` for reading; raises EFilerError with the system's text
+  // when it cannot.
+  explicit FileStream(const std::string& path);
+
+  // Raises EFilerError with the system's text when the system reports a
+  // failed read.
+  std::size_t Read(void* destination, std::size_t count) override;
+  std::int64_t Position() const override { return position_; }
+  std::int64_t Size() const override { return size_; }
+  bool Seek(std::int64_t position) override;
+
+ private:
+  std::string path_;
+  FileDescriptor file_;
+  std::int64_t size_ = 0;
+  std::int64_t position_ = 0;
+  // Bytes of the file from bufferStart_ on.
+  std::vector<std::uint8_t> buffer_;
+  std::int64_t bufferStart_ = 0;
+};

@@ -1,0 +1,35 @@
+#include "RiffChunks.h"
+
+#include <algorithm>
+#include <cstring>
+
+bool ChunkHeader::HasId(const char* id) const { return std::memcmp(bytes, id, 4) == 0; }
+
+std::uint32_t ChunkHeader::Size() const {
+  return bytes[4] | std::uint32_t{bytes[5]} << 8 | std::uint32_t{bytes[6]} << 16 | std::uint32_t{bytes[7]} << 24;
+}
+
+bool ChunkHeader::LooksLikeChunk() const {
+  return std::all_of(bytes, bytes + 4, [](std::uint8_t b) { return b >= 0x20 && b <= 0x7e; });
+}
+
+ChunkHeader WalkToDataChunk(ChunkSource& source, bool afterOddChunk) {
+  ChunkHeader chunk;
+  for (;;) {
+    source.ReadExactly(chunk.bytes, sizeof chunk.bytes);
+    if (afterOddChunk && !chunk.LooksLikeChunk()) {
+      ChunkHeader padded;
+      std::memcpy(padded.bytes, chunk.bytes + 1, 7);
+      if (source.ReadIfThere(padded.bytes + 7, 1)) {
+        if (padded.LooksLikeChunk()) {
+          chunk = padded;
+        } else {
+          source.Move(-1);
+        }
+      }
+    }
+    if (chunk.HasId("data")) return chunk;
+    if (chunk.Size() != 0) source.Move(chunk.Size());
+    afterOddChunk = chunk.Size() % 2 != 0;
+  }
+}

@@ -1,0 +1,40 @@
+// The chunk walk of a RIFF WAVE header, shared by the WAV reader and the
+// converting input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct ChunkHeader {
+  std::uint8_t bytes[8] = {};
+
+  bool HasId(const char* id) const;
+  std::uint32_t Size() const;
+  // Chunk ids are four printable ASCII characters; anything else means the
+  // bytes are not a chunk header.
+  bool LooksLikeChunk() const;
+};
+
+// What the walk needs of the file being read.
+class ChunkSource {
+ public:
+  virtual ~ChunkSource() = default;
+  // Reads exactly `count` bytes or raises the reader's error for the step.
+  virtual void ReadExactly(void* bytes, std::size_t count) = 0;
+  // Reads `count` bytes when the file has them; false (and no error) when not.
+  virtual bool ReadIfThere(void* bytes, std::size_t count) = 0;
+  // Moves forward (skipping a chunk) or back by `count` bytes.
+  virtual void Move(std::int64_t count) = 0;
+};
+
+// Reads chunk headers from the source's position, skipping every chunk
+// that is not "data" by its size (a size of 0 skips nothing), and returns
+// the "data" chunk's header with the source right after it.
+//
+// Chunk sizes are taken as they are: the chunk after an odd-sized one is
+// read at the odd position. Writers that follow the RIFF rules pad such a
+// chunk with one byte, though; when the bytes at the odd position are no
+// chunk header but those one byte further are, the walk takes the padded
+// position. `afterOddChunk` says whether the chunk before the first header
+// read here had an odd size.
+ChunkHeader WalkToDataChunk(ChunkSource& source, bool afterOddChunk);

@@ -1,0 +1,292 @@
+#include "TMacmMP3In.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <functional>
+
+#include "FileErrors.h"
+#include "RiffChunks.h"
+
+namespace {
+
+std::string UpperExtension(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string extension = path.substr(dot);
+  for (char& ch : extension) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return extension;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// The chunk walk over the converting input's stream. A skip past the end
+// is not noticed here; the next header read then fails.
+class StreamChunks : public ChunkSource {
+ public:
+  StreamChunks(ByteStream& stream, const std::function<void()>& raise) : stream_(stream), raise_(raise) {}
+  void ReadExactly(void* bytes, std::size_t count) override {
+    if (stream_.Read(bytes, count) != count) raise_();
+  }
+  bool ReadIfThere(void* bytes, std::size_t count) override { return stream_.Read(bytes, count) == count; }
+  void Move(std::int64_t count) override { stream_.Seek(stream_.Position() + count); }
+
+ private:
+  ByteStream& stream_;
+  const std::function<void()>& raise_;
+};
+
+}  // namespace
+
+TMacmMP3In::TMacmMP3In() = default;
+
+TMacmMP3In::~TMacmMP3In() { Close(); }
+
+void TMacmMP3In::SetFileName(const std::string& name) {
+  Close();
+  fileName_ = name;
+}
+
+void TMacmMP3In::SetOutChannels(wIoChannels channels) {
+  Close();
+  outChannels_ = channels;
+}
+
+void TMacmMP3In::SetOutSamplesPerSec(std::uint32_t rate) {
+  Close();
+  outSamplesPerSec_ = rate;
+}
+
+void TMacmMP3In::SetOutBitsPerSample(std::uint32_t bits) {
+  Close();
+  outBitsPerSample_ = bits;
+}
+
+void TMacmMP3In::Close() {
+  Mp3.buffClose();
+  Mp3.close();
+  stream_.reset();
+}
+
+void TMacmMP3In::RaiseRead(const std::string& text) const {
+  std::string message = fileName_ + text;
+  if (errno != 0) message += "\r\n" + std::string(std::strerror(errno));
+  throw EReadError(message);
+}
+
+bool TMacmMP3In::OpenSource() {
+  if (stream_) return true;
+  if (!FileExists(fileName_)) return false;
+  stream_ = std::make_unique<FileStream>(fileName_);
+  try {
+    const std::string extension = UpperExtension(fileName_);
+    if (extension == ".WAV") {
+      ReadWavHeader();
+    } else if (extension == ".MP3") {
+      FindMp3Start(false);
+    } else if (SniffLayout() == Layout::Wav) {
+      ReadWavHeader();
+    } else {
+      FindMp3Start(true);
+    }
+  } catch (...) {
+    Close();
+    throw;
+  }
+  return true;
+}
+
+TMacmMP3In::Layout TMacmMP3In::SniffLayout() {
+  std::uint8_t head[12] = {};
+  stream_->Seek(0);
+  const bool riff = stream_->Read(head, sizeof head) == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
+                    std::memcmp(head + 8, "WAVE", 4) == 0;
+  return riff ? Layout::Wav : Layout::Mp3;
+}
+
+void TMacmMP3In::ReadWavHeader() {
+  errno = 0;
+  Mp3.SourceFormat = {};
+  ByteStream& s = *stream_;
+  s.Seek(0);
+  std::string step;
+  const std::function<void()> raise = [&] { RaiseRead(" " + step); };
+  StreamChunks chunks(s, raise);
+
+  step = "ReadWaveHdr:\"RIFF\" not found";
+  ChunkHeader riff;
+  chunks.ReadExactly(riff.bytes, sizeof riff.bytes);
+  if (!riff.HasId("RIFF")) raise();
+
+  step = "ReadWaveHdr:\"WAVE\" not found";
+  std::uint8_t form[4];
+  chunks.ReadExactly(form, sizeof form);
+  if (std::memcmp(form, "WAVE", 4) != 0) raise();
+  ChunkHeader fmt;
+  chunks.ReadExactly(fmt.bytes, sizeof fmt.bytes);
+
+  step = "ReadWaveHdr:\"fmt \" not found";
+  if (!fmt.HasId("fmt ") || fmt.Size() < 16) raise();
+  // Extended formats keep their first extra bytes.
+  const std::size_t kept = std::min<std::size_t>(fmt.Size(), FormatRecord::kSize);
+  chunks.ReadExactly(Mp3.SourceFormat.Bytes.data(), kept);
+  chunks.Move(static_cast<std::int64_t>(fmt.Size() - kept));
+
+  step = "ReadWaveHdr:\"data\" errors";
+  const ChunkHeader data = WalkToDataChunk(chunks, fmt.Size() % 2 != 0);
+  DataSize = data.Size();
+
+  WaveFormat f = Mp3.SourceFormat.Format();
+  bool supported = (f.BitsPerSample == 8 || f.BitsPerSample == 16) && (f.Channels == 1 || f.Channels == 2);
+  if (supported && f.FormatTag == kFormatPcm) {
+    supported = f.BlockAlign == f.BitsPerSample / 8 * f.Channels && f.AvgBytesPerSec == f.BlockAlign * f.SamplesPerSec;
+    if (supported) {
+      Mp3.SourceFormat = {};
+      Mp3.SourceFormat.SetFormat(PcmFormat(f.Channels, f.SamplesPerSec, f.BitsPerSample));
+    }
+  }
+  if (!supported) RaiseRead(" ");
+  isMp3_ = false;
+  DataStart = s.Position();
+  DataEnd = DataStart + DataSize;
+}
+
+void TMacmMP3In::FindMp3Start(bool needTwoFrames) {
+  stream_->Seek(0);
+  Mp3FrameHeader header;
+  bool found = false;
+  try {
+    found = needTwoFrames ? FindFrameSequence(*stream_, header) : FindFirstFrame(*stream_, header);
+  } catch (const StreamReadError& e) {
+    errno = 0;
+    throw EReadError(e.what());
+  }
+  errno = 0;
+  if (!found) RaiseRead(" notMP3 ");
+  Mp3.SetMp3Format(header);
+  std::memcpy(firstHeader_, header.Bytes, sizeof firstHeader_);
+  isMp3_ = true;
+  DataStart = stream_->Position();
+  DataSize = 0;
+  DataEnd = stream_->Size();
+}
+
+int TMacmMP3In::SourceFormatTag() {
+  OpenSource();
+  return Mp3.SourceFormat.Format().FormatTag;
+}
+
+int TMacmMP3In::SourceBitsPerSample() {
+  OpenSource();
+  return Mp3.SourceFormat.Format().BitsPerSample;
+}
+
+int TMacmMP3In::SourceSamplesPerSec() {
+  OpenSource();
+  return static_cast<int>(Mp3.SourceFormat.Format().SamplesPerSec);
+}
+
+wIoChannels TMacmMP3In::SourceChannels() {
+  OpenSource();
+  const int channels = Mp3.SourceFormat.Format().Channels;
+  return channels == 1 ? wioMono : channels == 2 ? wioStereo : wioChannelsErr;
+}
+
+std::int64_t TMacmMP3In::DataLength() { return DataEnd - DataStart; }
+
+std::int64_t TMacmMP3In::DataPosition() {
+  if (!stream_ || !Mp3.IsOpen) return -1;
+  return stream_->Position() - DataStart;
+}
+
+int TMacmMP3In::Progress() {
+  const std::int64_t length = DataEnd - DataStart;
+  if (length < 200 || !stream_) return 0;
+  return static_cast<int>(std::clamp<std::int64_t>((stream_->Position() - DataStart) / (length / 100), 0, INT_MAX));
+}
+
+bool TMacmMP3In::Restart() {
+  AtEnd = false;
+  Mp3.close();
+  Consumed = INT32_MAX;  // nothing converted counts as available
+  Close();
+  if (!OpenSource()) return false;
+  const auto channels = static_cast<std::uint16_t>(outChannels_);
+  const auto bits = static_cast<std::uint16_t>(outBitsPerSample_ & 0xFFFF);
+  Mp3.TargetFormat = PcmFormat(channels, outSamplesPerSec_, bits);
+  Mp3.open();
+  if (!Mp3.IsOpen) return false;
+  Mp3.buffOpen(outBufSize);
+  // No conversion step yet: the source buffer holds no data, and an empty
+  // step would end the stream.
+  DrainPending = true;
+  headerPending_ = isMp3_;
+  stream_->Seek(DataStart);
+  return true;
+}
+
+bool TMacmMP3In::Refill() {
+  Consumed = 0;
+  const std::int64_t remaining = DataEnd - stream_->Position();
+  std::size_t got = 0;
+  std::size_t prefix = 0;
+  if (remaining > 0) {
+    if (headerPending_ && Mp3.SourceSize > sizeof firstHeader_) {
+      std::memcpy(Mp3.SourceBuffer(), firstHeader_, sizeof firstHeader_);
+      prefix = sizeof firstHeader_;
+    }
+    headerPending_ = false;
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(remaining, Mp3.SourceSize - prefix));
+    got = stream_->Read(Mp3.SourceBuffer() + prefix, want);
+  }
+  if (got == 0) {
+    // The data region is read (or the file ended early): empty steps let
+    // the stages give out what they hold, until nothing more comes.
+    if (!DrainPending) return true;
+    Mp3.SetSourceLength(0);
+    Mp3.convert();
+    DrainPending = Mp3.ConvertedLength() > 0;
+    return false;
+  }
+  Mp3.SetSourceLength(static_cast<std::uint32_t>(prefix + got));
+  Mp3.convert();
+  return false;
+}
+
+std::size_t TMacmMP3In::ReadBytes(std::size_t count, std::uint8_t* destination) {
+  if (AtEnd || !stream_) return 0;
+  std::size_t total = 0;
+  for (;;) {
+    const std::int64_t available = std::int64_t{Mp3.ConvertedLength()} - Consumed;
+    if (available > 0) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(available, static_cast<std::int64_t>(count)));
+      std::memcpy(destination, Mp3.OutputBuffer() + Consumed, n);
+      destination += n;
+      total += n;
+      count -= n;
+      Consumed += static_cast<std::int32_t>(n);
+    }
+    if (count == 0) return total;
+    if (Refill()) {
+      AtEnd = true;
+      return total;
+    }
+  }
+}
+
+int TMacmMP3In::ReadSamples(std::int16_t* buffer, int lastIndex) {
+  const std::size_t samples = static_cast<std::size_t>(std::max(lastIndex, -1) + 1);
+  const std::size_t got = ReadBytes(2 * samples, reinterpret_cast<std::uint8_t*>(buffer));
+  std::fill(buffer + got / 2, buffer + samples, std::int16_t{0});
+  const std::size_t channels = std::max<std::size_t>(1, static_cast<std::size_t>(outChannels_));
+  return static_cast<int>(got / (2 * channels));
+}

@@ -1,0 +1,90 @@
+// The file source for everything that is not 16-bit 44100 Hz PCM WAV: MP3
+// files and WAV files of any other rate, sample size or format. It finds the
+// source format (the WAV header, or the first MP3 frame) and delivers 16-bit
+// PCM in its output format, converted block by block by its conversion
+// stage. The window also asks it for the format of every file it opens.
+//
+// Errors are EReadError with the file name, a text and, when the system
+// reported an error, CR LF and the system's text. Conversion problems are
+// not raised: the stage reports them through Mp3.OnReport, and Restart
+// returns false when no conversion can be opened.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "FileStream.h"
+#include "Mp3Frame.h"
+#include "TMWaveInFl.h"
+#include "TMp3Data.h"
+
+class TMacmMP3In : public TMWaveInFl {
+ public:
+  TMacmMP3In();
+  ~TMacmMP3In() override;
+  TMacmMP3In(const TMacmMP3In&) = delete;
+  TMacmMP3In& operator=(const TMacmMP3In&) = delete;
+
+  TMp3Data Mp3;
+
+  void SetFileName(const std::string& name) override;
+
+  // Output format; a change closes the component and takes effect at the
+  // next Restart.
+  wIoChannels outChannels() const { return outChannels_; }
+  void SetOutChannels(wIoChannels channels);
+  std::uint32_t outSamplesPerSec() const { return outSamplesPerSec_; }
+  void SetOutSamplesPerSec(std::uint32_t rate);
+  std::uint32_t outBitsPerSample() const { return outBitsPerSample_; }
+  void SetOutBitsPerSample(std::uint32_t bits);
+  // Output frames per conversion step.
+  std::uint32_t outBufSize = 4410;
+
+  // Opens the file and reads its format when no stream is open and the file
+  // exists; true when a stream is open.
+  bool OpenSource();
+  void Close();
+
+  // The source format; each asks OpenSource first. A file that cannot be
+  // opened leaves the format of the file read before.
+  int SourceFormatTag();
+  int SourceBitsPerSample();
+  int SourceSamplesPerSec();
+  wIoChannels SourceChannels();
+
+  bool EndOfData() const { return stream_ && AtEnd; }
+
+  std::int64_t DataLength() override;    // source bytes of the data region
+  std::int64_t DataPosition() override;  // source bytes read, -1 when not converting
+  bool Restart() override;
+  wIoChannels GetChannels() override { return outChannels_; }
+  int Progress() override;
+  int ReadSamples(std::int16_t* buffer, int lastIndex) override;
+
+  std::int32_t Consumed = 0;
+  bool AtEnd = false;
+  bool DrainPending = false;
+  std::uint32_t DataSize = 0;
+  std::int64_t DataStart = 0;
+  std::int64_t DataEnd = 0;
+
+ private:
+  enum class Layout { Wav, Mp3 };
+  void ReadWavHeader();
+  void FindMp3Start(bool needTwoFrames);
+  Layout SniffLayout();
+  std::size_t ReadBytes(std::size_t count, std::uint8_t* destination);
+  bool Refill();
+  [[noreturn]] void RaiseRead(const std::string& text) const;
+
+  std::unique_ptr<FileStream> stream_;
+  wIoChannels outChannels_ = wioStereo;
+  std::uint32_t outSamplesPerSec_ = 44100;
+  std::uint32_t outBitsPerSample_ = 16;
+  // The first frame's header bytes, handed to the decoder before the data
+  // that follows them so that it sees the whole first frame.
+  std::uint8_t firstHeader_[4] = {};
+  bool isMp3_ = false;
+  bool headerPending_ = false;
+};
