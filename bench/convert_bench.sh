@@ -2,11 +2,15 @@
 # Times `ruvowf-cli convert` on a 10-minute music-like 44100 Hz stereo WAV
 # against sox and ffmpeg doing a comparable bass and treble lift, and
 # against a plain copy, and prints the ratios and the tool's peak memory.
+# Then the same for decoded sources: a 10-minute 128 kbit/s MP3 (against
+# mpg123 decoding alone and ffmpeg) and a 10-minute 48000 Hz WAV (against
+# sox converting the rate as well).
 #
 #   bench/convert_bench.sh [build-folder]      (default: build)
 #   RUNS=5 bench/convert_bench.sh              (runs per command, default 10)
 #
-# Installs sox, ffmpeg and hyperfine with apt-get when they are missing;
+# Installs sox, ffmpeg, hyperfine, lame and mpg123 with apt-get when they
+# are missing;
 # the tests never need them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +19,7 @@ runs=${RUNS:-10}
 seconds=600
 
 missing=()
-for tool in sox ffmpeg hyperfine; do
+for tool in sox ffmpeg hyperfine lame mpg123; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if ((${#missing[@]})); then
@@ -97,3 +101,32 @@ printf '  %-32s ruvowf-cli takes %sx the time of the copy\n' "" "$(ratio "$ruvow
 line "ruvowf-cli convert --auto-level" "$l" ruvowf-auto
 line "sox ... gain -n" "$l" sox-gain-n ruvowf-auto ", goal at least 2"
 printf '  peak memory: convert %s kB, convert --auto-level %s kB (goal: under 10240 kB)\n' "$memory" "$memory_auto"
+
+echo
+echo "Preparing the decoded sources ..."
+mp3=$work/in.mp3
+wav48=$work/in48.wav
+lame --quiet -b 128 "$in" "$mp3"
+sox "$in" -r 48000 "$wav48"
+
+echo "Timing decoded sources ($runs runs each) ..."
+hyperfine -N --warmup 2 --runs "$runs" --style basic --export-csv "$work/decoded.csv" \
+  -n ruvowf-mp3 "$cli convert $mp3 $work/out-mp3.wav --force" \
+  -n mpg123 "mpg123 -q -w $work/out-mpg123.wav $mp3" \
+  -n ffmpeg-mp3 "ffmpeg -nostdin -loglevel error -y -filter_threads 1 -i $mp3 -af bass=g=6,treble=g=6 $work/out-ffmpeg-mp3.wav" \
+  -n ruvowf-48k "$cli convert $wav48 $work/out-48k.wav --force" \
+  -n sox-48k "sox $wav48 -r 44100 $work/out-sox-48k.wav bass +6 treble +6"
+
+d=$work/decoded.csv
+frames=$("$cli" info "$work/out-mp3.wav" | awk -F: '/^SampleCount/ { print $2 }')
+mp3_ruvowf=$(mean "$d" ruvowf-mp3)
+echo
+echo "Results for decoded sources (mean of $runs runs):"
+line "ruvowf-cli convert (MP3)" "$d" ruvowf-mp3
+printf '  %-32s %s frames written (the source has %s)\n' "" "$frames" "$((seconds * 44100))"
+line "ffmpeg -filter_threads 1 (MP3)" "$d" ffmpeg-mp3 ruvowf-mp3 ", goal above 1"
+line "mpg123 -w (decoding alone)" "$d" mpg123
+printf '  %-32s ruvowf-cli takes %sx the time of mpg123 (goal at most 1.5)\n' "" \
+  "$(ratio "$mp3_ruvowf" "$(mean "$d" mpg123)")"
+line "ruvowf-cli convert (48000 Hz)" "$d" ruvowf-48k
+line "sox -r 44100 bass treble" "$d" sox-48k ruvowf-48k ", goal at least 2"
