@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "WaveFormat.h"
+
 // Result of a device operation; 0 is success. The playback components keep
 // the code of a failed open, so the values stay stable.
 enum WaveResult : std::int32_t {
@@ -22,16 +24,8 @@ enum WaveResult : std::int32_t {
 
 constexpr std::uint16_t kWaveFormatPcm = 1;
 
-// The PCM format a device is opened with.
-struct WaveFormat {
-  std::uint16_t FormatTag = 0;
-  std::uint16_t Channels = 0;
-  std::uint32_t SamplesPerSec = 0;
-  std::uint32_t AvgBytesPerSec = 0;
-  std::uint16_t BlockAlign = 0;
-  std::uint16_t BitsPerSample = 0;
-  std::uint16_t ExtraSize = 0;
-};
+// A device is opened with a PCM WaveFormat, the same record the file
+// components use.
 
 // Flags of a buffer header. Only the device changes them.
 constexpr std::uint32_t kWaveHeaderDone = 0x01;      // handed back at least once
