@@ -122,7 +122,8 @@ TEST(Mp3Decoding, StereoDecodesToMonoWhenAsked) {
 
 TEST(Mp3Decoding, ATruncatedLastFrameEndsEarlyWithoutHarm) {
   std::vector<std::uint8_t> file = ReadFixture("tone44k_stereo.mp3");
-  file.resize(file.size() - 150);
+  ASSERT_GT(file.size(), 150u);
+  file.erase(file.end() - 150, file.end());
   const Decoded d = Decode(file, 2);
   EXPECT_GT(Frames(d), 40000u);
   EXPECT_LE(Frames(d), 44100u);
