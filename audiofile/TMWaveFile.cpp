@@ -117,11 +117,7 @@ int TMWaveFile::BlockAlign() const { return Field16(kBlockAlign); }
 void TMWaveFile::OpenRead() {
   if (openMode_ == kReading) return;
   Close();
-  FileDescriptor file(::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.IsOpen()) return;
-  ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  handle_ = std::move(file);
-  openMode_ = kReading;
+  if (!TakeHandle(::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC), kReading)) return;
   ReadWaveHdr();
 }
 
@@ -129,12 +125,17 @@ void TMWaveFile::OpenWrite() {
   if (openMode_ == kWriting) return;
   if (openMode_ == kReading) Close();
   DeriveFormat();
-  FileDescriptor file(::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!file.IsOpen()) return;
+  if (!TakeHandle(::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), kWriting)) return;
+  WriteWaveHdr();
+}
+
+bool TMWaveFile::TakeHandle(int fd, std::uint8_t mode) {
+  FileDescriptor file(fd);
+  if (!file.IsOpen()) return false;
   ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   handle_ = std::move(file);
-  openMode_ = kWriting;
-  WriteWaveHdr();
+  openMode_ = mode;
+  return true;
 }
 
 void TMWaveFile::Close() {

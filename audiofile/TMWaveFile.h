@@ -93,6 +93,9 @@ class TMWaveFile : public TMWaveInFl {
   // Fixes tag, block alignment and byte rate from channels, rate and depth.
   void DeriveFormat();
   void RejectWhileOpen();
+  // Adopts a freshly opened descriptor (with the sequential-read hint) in
+  // `mode`; false, leaving errno, when the open failed.
+  bool TakeHandle(int fd, std::uint8_t mode);
 
   // Whole-count transfers on the handle; -1 with errno when the system
   // reports a failure, else the bytes moved (fewer only at the file's end).
