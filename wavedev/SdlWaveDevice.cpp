@@ -40,6 +40,10 @@ class SdlAudioSubsystem {
 
   bool Init() {
     Release();
+    // Audio brings SDL's event subsystem along, which would otherwise catch
+    // SIGINT and SIGTERM and turn them into events nobody reads: the
+    // program could no longer be stopped by a signal.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     active_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     return active_;
   }

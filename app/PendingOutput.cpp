@@ -8,12 +8,16 @@
 #include <cstring>
 #include <filesystem>
 
-#include "CliFailure.h"
+#include "FileErrors.h"
 
 namespace {
 
-CliFailure CannotCreate(const std::string& output) {
-  return CliFailure(output + ": can not create the file: " + std::strerror(errno));
+// Keeps errno as the failing call left it, for callers that show it.
+EWriteError CannotCreate(const std::string& output) {
+  const int code = errno;
+  EWriteError error(output + ": can not create the file: " + std::strerror(code));
+  errno = code;
+  return error;
 }
 
 }  // namespace
@@ -44,7 +48,7 @@ PendingOutput::~PendingOutput() {
 void PendingOutput::Commit() {
   if (!temporary_) return;
   if (std::rename(path_.c_str(), output_.c_str()) != 0) {
-    throw CliFailure(output_ + ": can not replace the file: " + std::strerror(errno));
+    throw EWriteError(output_ + ": can not replace the file: " + std::strerror(errno));
   }
   temporary_ = false;
 }

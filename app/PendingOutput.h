@@ -9,7 +9,8 @@
 class PendingOutput {
  public:
   // Creates the temporary file; a folder that cannot take it raises
-  // CliFailure with the output's name and the system's reason.
+  // EWriteError with the output's name and the system's reason, leaving
+  // errno set.
   explicit PendingOutput(const std::string& output);
   // Removes the temporary file unless it was committed.
   ~PendingOutput();
@@ -18,7 +19,8 @@ class PendingOutput {
 
   // The file to write.
   const std::string& Path() const { return path_; }
-  // Puts the finished file in the output's place.
+  // Puts the finished file in the output's place; raises EWriteError, with
+  // errno set, when it cannot.
   void Commit();
 
  private:

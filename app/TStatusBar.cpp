@@ -1,0 +1,56 @@
+#include "TStatusBar.h"
+
+TStatusBar::TStatusBar(QWidget* parent, std::initializer_list<int> widths) : QStatusBar(parent) {
+  setSizeGripEnabled(false);
+  for (const int width : widths) {
+    auto* label = new QLabel(this);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setTextFormat(Qt::PlainText);
+    label->setIndent(2);
+    panels_.push_back({label, QString(), width});
+  }
+  PlacePanels();
+}
+
+QString TStatusBar::PanelText(int index) const { return panels_.at(static_cast<std::size_t>(index)).Text; }
+
+void TStatusBar::SetPanelText(int index, const QString& text) {
+  panels_.at(static_cast<std::size_t>(index)).Text = text;
+  Refresh(index);
+}
+
+int TStatusBar::PanelWidth(int index) const { return panels_.at(static_cast<std::size_t>(index)).Width; }
+
+void TStatusBar::SetPanelWidth(int index, int width) {
+  panels_.at(static_cast<std::size_t>(index)).Width = qMax(width, 0);
+  PlacePanels();
+}
+
+QString TStatusBar::ShownText(int index) const { return panels_.at(static_cast<std::size_t>(index)).Label->text(); }
+
+void TStatusBar::ShowTip(const QString& tip) {
+  tip_ = tip;
+  if (!panels_.empty()) Refresh(0);
+}
+
+void TStatusBar::resizeEvent(QResizeEvent* event) {
+  QStatusBar::resizeEvent(event);
+  PlacePanels();
+  if (OnResize) OnResize();
+}
+
+void TStatusBar::Refresh(int index) {
+  Panel& panel = panels_.at(static_cast<std::size_t>(index));
+  panel.Label->setText(index == 0 && !tip_.isEmpty() ? tip_ : panel.Text);
+}
+
+void TStatusBar::PlacePanels() {
+  int x = 0;
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    const bool last = i + 1 == panels_.size();
+    const int panelWidth = last ? qMax(width() - x, panels_[i].Width) : panels_[i].Width;
+    panels_[i].Label->setGeometry(x, 1, panelWidth, height() - 1);
+    x += panelWidth;
+  }
+}

@@ -1,0 +1,709 @@
+#include "uMZimba.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ActionLink.h"
+#include "FilterCoefficients.h"
+#include "MyHSlide.h"
+#include "PictureTray.h"
+#include "ProcessFlags.h"
+#include "SettingConversionError.h"
+#include "Settings.h"
+#include "SkinPictures.h"
+#include "TFileDialog.h"
+#include "TStatusBar.h"
+#include "rvfConst.h"
+
+namespace {
+
+// A window message's worth of event processing: everything pending, or the
+// next event to arrive when nothing is.
+void HandleOneMessage() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+
+// Keeps events coming while a wait runs: the window's own timer does not
+// fire while its handler runs, and the first tick's open waits inside it.
+class Heartbeat {
+ public:
+  Heartbeat() { timer_.start(50); }
+
+ private:
+  QTimer timer_;
+};
+
+template <typename T>
+T* Named(T* object, const char* name) {
+  object->setObjectName(QString::fromLatin1(name));
+  return object;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption) {
+  auto* label = Named(new QLabel(caption, parent), name);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QFrame* NewBevel(QWidget* parent, const char* name) {
+  auto* bevel = Named(new QFrame(parent), name);
+  bevel->setFrameShape(QFrame::Box);
+  bevel->setFrameShadow(QFrame::Sunken);
+  bevel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  return bevel;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap glyph) {
+  auto* button = Named(new QPushButton(caption, parent), name);
+  if (glyph != QStyle::SP_CustomBase) button->setIcon(parent->style()->standardIcon(glyph));
+  button->setFocusPolicy(Qt::TabFocus);
+  return button;
+}
+
+// A square transport button: its glyph above its caption.
+QToolButton* NewGlyphButton(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap glyph) {
+  auto* button = Named(new QToolButton(parent), name);
+  button->setText(caption);
+  button->setIcon(parent->style()->standardIcon(glyph));
+  button->setIconSize(QSize(20, 20));
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  button->setAutoRaise(false);
+  button->setFocusPolicy(Qt::TabFocus);
+  return button;
+}
+
+TMyVSlide* NewSlider(QWidget* parent, const char* name, int min, int max, int position) {
+  auto* slider = Named(new TMyVSlide(parent), name);
+  slider->SetMax(max);
+  slider->SetMin(min);
+  slider->SetPosition(position);
+  return slider;
+}
+
+TBlendBMP* NewLamp(QWidget* parent, const char* name) {
+  auto* lamp = Named(new TBlendBMP(parent), name);
+  LoadLampPictures(*lamp);
+  lamp->SetBlendRatio(0);
+  return lamp;
+}
+
+QAction* NewItem(QMenu* menu, const char* name, const QString& caption) {
+  auto* item = Named(new QAction(caption, menu), name);
+  menu->addAction(item);
+  return item;
+}
+
+QAction* NewSeparator(QMenu* menu, const char* name) {
+  QAction* separator = menu->addSeparator();
+  separator->setObjectName(QString::fromLatin1(name));
+  return separator;
+}
+
+bool IsExistingFile(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() && !info.isDir();
+}
+
+}  // namespace
+
+TFZimba::TFZimba(QWidget* parent) : QMainWindow(parent) {
+  programFolder_ = QCoreApplication::applicationDirPath() + u'/';
+  setWindowTitle(QStringLiteral("Pulsivo for Wave File"));
+  SetHint(this, QStringLiteral("Pulsivo for Wave"));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  QFont font;
+  font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+  font.setPixelSize(12);
+  setFont(font);
+  CreateActions();
+  CreateComponents();
+  CreateMenu();
+  ConnectHandlers();
+  SetClientSize(496, 328);
+}
+
+TFZimba::~TFZimba() {
+  // The device calls back into this window; it must stop first.
+  MWaveOut1.OnNewData = nullptr;
+  MWaveOut1.OnDataEnd = nullptr;
+  MWaveOut1.SetEnabled(false);
+}
+
+void TFZimba::CreateActions() {
+  Stop = Named(new QAction(QStringLiteral("Stop"), this), "Stop");
+  Rewind = Named(new QAction(QStringLiteral("Rewind"), this), "Rewind");
+  Play = Named(new QAction(QStringLiteral("Play"), this), "Play");
+  AutoLevel = Named(new QAction(QStringLiteral("AutoLevel"), this), "AutoLevel");
+  Execute = Named(new QAction(QStringLiteral("Execute"), this), "Execute");
+  // Disabled from the start like the buttons that stand for them; the idle
+  // update decides from then on.
+  for (QAction* action : {Stop, Rewind, AutoLevel, Execute}) action->setEnabled(false);
+}
+
+void TFZimba::CreateComponents() {
+  client_ = Named(new QWidget(this), "Client");
+  setCentralWidget(client_);
+  QWidget* c = client_;
+
+  ProgressBar1 = Named(new QProgressBar(c), "ProgressBar1");
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+
+  Bevel1 = NewBevel(c, "Bevel1");
+  Bevel3 = NewBevel(c, "Bevel3");
+  Bevel2 = NewBevel(c, "Bevel2");
+  SetHint(Bevel1, QStringLiteral("Input Level"));
+  SetHint(Bevel3, QStringLiteral("Tesvia Level"));
+  SetHint(Bevel2, QStringLiteral("High / Low Balance"));
+
+  TrackBar1 = NewSlider(c, "TrackBar1", 0, 100, 50);
+  TrackBar2 = NewSlider(c, "TrackBar2", 0, 100, 50);
+  TrackBar3 = NewSlider(c, "TrackBar3", -100, 100, 50);
+  SetHint(TrackBar1, QStringLiteral("入力レベルの調整を行います"));
+  SetHint(TrackBar2, QStringLiteral("Tesviaの調整を行います"));
+  SetHint(TrackBar3, QStringLiteral("低音・高音のバランス調整を行います"));
+
+  Label1 = NewLabel(c, "Label1", QStringLiteral("InputLevel"));
+  Label2 = NewLabel(c, "Label2", QStringLiteral("Tesvia"));
+  Label11 = NewLabel(c, "Label11", QStringLiteral("Cut"));
+  Label8 = NewLabel(c, "Label8", QStringLiteral("100"));
+  Label5 = NewLabel(c, "Label5", QStringLiteral("0"));
+  Label6 = NewLabel(c, "Label6", QStringLiteral("100"));
+  Label7 = NewLabel(c, "Label7", QStringLiteral("0"));
+  Label3 = NewLabel(c, "Label3", QStringLiteral("Treble"));
+  Label4 = NewLabel(c, "Label4", QStringLiteral("Bass"));
+  L1 = NewLabel(c, "L1", QStringLiteral("L1"));
+  L2 = NewLabel(c, "L2", QStringLiteral("L1"));
+  L3 = NewLabel(c, "L3", QStringLiteral("L0"));
+
+  BlendBMP1 = NewLamp(c, "BlendBMP1");
+  SetHint(BlendBMP1, QStringLiteral("Overflow"));
+  Label9 = NewLabel(c, "Label9", QStringLiteral("Overflow"));
+  SetHint(Label9, QStringLiteral("Overflow"));
+  BlendBMP2 = NewLamp(c, "BlendBMP2");
+  SetHint(BlendBMP2, QStringLiteral("Tesvia ON/OFF Switch"));
+  Label10 = NewLabel(c, "Label10", QStringLiteral("Tesvia"));
+  SetHint(Label10, QStringLiteral("Tesvia ON/OFF Switch"));
+  QFont switchFont = Label10->font();
+  switchFont.setBold(true);
+  switchFont.setItalic(true);
+  Label10->setFont(switchFont);
+
+  BitRewind = NewGlyphButton(c, "BitRewind", QStringLiteral("Rewind"), QStyle::SP_MediaSkipBackward);
+  BitStop = NewGlyphButton(c, "BitStop", QStringLiteral("Stop"), QStyle::SP_MediaStop);
+  Play2 = NewGlyphButton(c, "Play2", QStringLiteral("Play"), QStyle::SP_MediaPlay);
+  BitBtn1 = NewButton(c, "BitBtn1", QStringLiteral("AutoLevel"), QStyle::SP_CustomBase);
+  BitBtn2 = NewButton(c, "BitBtn2", QStringLiteral("Convert"), QStyle::SP_DialogSaveButton);
+  SetHint(BitRewind, QStringLiteral("Rewind"));
+  SetHint(BitStop, QStringLiteral("Stop"));
+  SetHint(Play2, QStringLiteral("Play"));
+  SetHint(BitBtn1, QStringLiteral("Auto Level"));
+  SetHint(BitBtn2, QStringLiteral("Execute"));
+  LinkToAction(BitRewind, Rewind);
+  LinkToAction(BitStop, Stop);
+  LinkToAction(Play2, Play);
+  LinkToAction(BitBtn1, AutoLevel);
+  LinkToAction(BitBtn2, Execute);
+
+  Panel1 = Named(new QFrame(c), "Panel1");
+  Panel1->setFrameShape(QFrame::Panel);
+  Panel1->setFrameShadow(QFrame::Sunken);
+  Memo1 = NewLabel(Panel1, "Memo1", QStringLiteral("Pulsivo for Wave File"));
+  Memo1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  auto* panelLayout = new QVBoxLayout(Panel1);
+  panelLayout->setContentsMargins(6, 4, 4, 4);
+  panelLayout->addWidget(Memo1);
+
+  StatusBar1 = Named(new TStatusBar(this, {40, 50}), "StatusBar1");
+  setStatusBar(StatusBar1);
+  StatusBar1->SetPanelText(1, QStringLiteral("non"));
+
+  PictureTray1 = Named(new TPictureTray(this), "PictureTray1");
+  PictureTray1->SetX(12);
+  PictureTray1->SetY(5);
+  LoadKnobPicture(*PictureTray1);
+  PictureTray1->Loaded();
+  for (TMyVSlide* slider : {TrackBar1, TrackBar2, TrackBar3}) {
+    slider->SetKnobImage(PictureTray1);
+    slider->SetKnobWidth(14);
+  }
+
+  Timer1 = Named(new QTimer(this), "Timer1");
+  Timer1->setInterval(50);
+  Timer1->start();
+
+  OpenDialog1 = Named(new TFileDialog(this), "OpenDialog1");
+  OpenDialog1->Filter = QStringLiteral("*.wav;*.MP3|*.wav;*.MP3|*.wav|*.wav|*.MP3|*.MP3|all|*.*");
+  SaveDialog1 = Named(new TFileDialog(this), "SaveDialog1");
+  SaveDialog1->DefaultExt = QStringLiteral("wav");
+  SaveDialog1->Filter = QStringLiteral("*.wav|*.wav");
+
+  // The base layout: three slider columns, the lamps and buttons beside
+  // them, the information panel below.
+  Place(ProgressBar1, 6, 8, 481, 17);
+  for (int i = 0; i < 3; ++i) {
+    const int x = 8 + 80 * i;
+    PlaceColumn(i, {x, 265, x + 17, 209, 256, 276});
+  }
+  Place(BlendBMP1, 256, 40, 16, 16);
+  Place(Label9, 276, 41, 60, 14);
+  Place(BlendBMP2, 352, 32, 16, 16);
+  Place(Label10, 372, 33, 60, 14);
+  Place(BitRewind, 256, 72, 73, 49);
+  Place(BitStop, 336, 72, 73, 49);
+  Place(Play2, 416, 72, 73, 49);
+  Place(BitBtn2, 256, 128, 113, 25);
+  Place(BitBtn1, 376, 128, 113, 25);
+  Place(Panel1, 256, 160, 233, 137);
+}
+
+void TFZimba::CreateMenu() {
+  MainMenu1 = menuBar();
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+  File1 = Named(MainMenu1->addMenu(QStringLiteral("File(&F)")), "File1");
+  Open1 = NewItem(File1, "Open1", QStringLiteral("Open..."));
+  Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  SetHint(Open1, QStringLiteral("To Open a file"));
+  N1 = NewSeparator(File1, "N1");
+  Quit1 = NewItem(File1, "Quit1", QStringLiteral("Quit"));
+  Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  SetHint(Quit1, QStringLiteral("To close the program."));
+
+  Help1 = Named(MainMenu1->addMenu(QStringLiteral("Convert(&C)")), "Help1");
+  AutoLevel1 = NewItem(Help1, "AutoLevel1", AutoLevel->text());
+  AutoLevel1->setShortcut(QKeySequence(Qt::Key_F9));
+  SetHint(AutoLevel1, QStringLiteral("To adjust the input level automatically when the checkbox is checked."));
+  Execute2 = NewItem(Help1, "Execute2", QStringLiteral("Convert"));
+  Execute2->setShortcut(QKeySequence(Qt::Key_F8));
+  SetHint(Execute2, QStringLiteral("To start writing out the processed data. "));
+  N3 = NewSeparator(Help1, "N3");
+  Stereo2 = NewItem(Help1, "Stereo2", QStringLiteral("Stereo"));
+  mono1 = NewItem(Help1, "mono1", QStringLiteral("Monaural"));
+  channelGroup_ = new QActionGroup(this);
+  for (QAction* item : {Stereo2, mono1}) {
+    item->setCheckable(true);
+    channelGroup_->addAction(item);
+  }
+  Stereo2->setChecked(true);
+
+  N2 = Named(MainMenu1->addMenu(QStringLiteral("Play(&P)")), "N2");
+  Play1 = NewItem(N2, "Play1", Play->text());
+  Play1->setShortcut(QKeySequence(Qt::Key_F12));
+  SetHint(Play1, QStringLiteral("To playback a file."));
+  N6 = NewItem(N2, "N6", Stop->text());
+  N6->setShortcut(QKeySequence(Qt::Key_F11));
+  SetHint(N6, QStringLiteral("To stop file playback."));
+  Rewind1 = NewItem(N2, "Rewind1", Rewind->text());
+  N8 = NewSeparator(N2, "N8");
+  N9 = NewItem(N2, "N9", QStringLiteral("Reset Setting"));
+  N9->setShortcut(QKeySequence(Qt::Key_Delete));
+  SetHint(N9, QStringLiteral("To reset the setting buttons and knobs into an initial-setting."));
+  LinkToAction(AutoLevel1, AutoLevel);
+  LinkToAction(Execute2, Execute);
+  LinkToAction(Play1, Play);
+  LinkToAction(N6, Stop);
+  LinkToAction(Rewind1, Rewind);
+
+  Setting1 = Named(MainMenu1->addMenu(QStringLiteral("&Setting")), "Setting1");
+  MouseRightButton1 = NewItem(Setting1, "MouseRightButton1", QStringLiteral("&MouseRightButton"));
+  MouseRightButton1->setCheckable(true);
+  ViewSpectro1 = NewItem(Setting1, "ViewSpectro1", QStringLiteral("ViewSpectro"));
+  ViewSpectro1->setCheckable(true);
+  ViewSpectro1->setChecked(true);
+  ViewSpectro1->setVisible(false);
+
+  Help2 = Named(MainMenu1->addMenu(QStringLiteral("Help(&H)")), "Help2");
+  ZimbaSoundforWave1 = NewItem(Help2, "ZimbaSoundforWave1", QStringLiteral("Pulsivo for Wave Help"));
+  N12 = NewSeparator(Help2, "N12");
+  N10 = NewItem(Help2, "N10", QStringLiteral("Latest Information"));
+  SetHint(N10, QStringLiteral("To open the plug-in and the application homepage."));
+  N11 = NewSeparator(Help2, "N11");
+  ZimbaSoundforWave2 = NewItem(Help2, "ZimbaSoundforWave2", QStringLiteral("About Zimba Sound"));
+}
+
+void TFZimba::ConnectHandlers() {
+  connect(Stop, &QAction::triggered, this, [this] { StopExecute(); });
+  connect(Rewind, &QAction::triggered, this, [this] { RewindExecute(); });
+  connect(Play, &QAction::triggered, this, [this] { PlayExecute(); });
+  connect(AutoLevel, &QAction::triggered, this, [this] { AutoLevelExecute(); });
+  connect(Execute, &QAction::triggered, this, [this] { ExecuteExecute(); });
+  connect(Open1, &QAction::triggered, this, [this] { Open1Click(); });
+  connect(Quit1, &QAction::triggered, this, [this] { Quit1Click(); });
+  for (QAction* item : {Stereo2, mono1}) {
+    connect(item, &QAction::triggered, this, [this, item] { Stereo2Click(item); });
+  }
+  connect(N9, &QAction::triggered, this, [this] { N9Click(); });
+  connect(Setting1, &QMenu::aboutToShow, this, [this] { Setting1Click(); });
+  connect(MouseRightButton1, &QAction::triggered, this, [this] { MouseRightButton1Click(); });
+  connect(ZimbaSoundforWave1, &QAction::triggered, this, [this] { ZimbaSoundforWave1Click(); });
+  connect(N10, &QAction::triggered, this, [this] { N10Click(); });
+  connect(ZimbaSoundforWave2, &QAction::triggered, this, [this] { ZimbaSoundforWave2Click(); });
+  BlendBMP2->OnClick = [this](QObject*) { BlendBMP2Click(); };
+  Label10->installEventFilter(this);
+
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  StatusBar1->OnResize = [this] { StatusBar1Resize(); };
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { ActionList1Update(); });
+  }
+
+  MWaveOut1.SetChannnels(mwStereo);
+  MWaveOut1.SetBitsPerSample(16);
+  MWaveOut1.SetBufSize1(4096);
+  MWaveOut1.SetBlocks1(4);
+  MWaveOut1.OnNewData = [this](TMWaveS& sender, std::int32_t siz, TMWaveHDR& block, bool& uf) {
+    MWaveOut1NewData(sender, siz, block, uf);
+  };
+  MWaveOut1.OnDataEnd = [this](TMWaveOut& sender) { MWaveOut1DataEnd(sender); };
+  MWaveOut1.ShowError = [this](const std::exception& error) {
+    services_->ShowMessage(this, QString(), QString::fromLocal8Bit(error.what()));
+  };
+  MacmMP3In1.Mp3.OnReport = [this](const std::string& caption, const std::string& text) {
+    ShowOperationMessage(QString::fromStdString(caption), QString::fromStdString(text));
+  };
+}
+
+void TFZimba::Place(QWidget* widget, int x, int y, int width, int height) { widget->setGeometry(x, y, width, height); }
+
+void TFZimba::PlaceColumn(int index, const ColumnLayout& layout) {
+  QFrame* const bevels[] = {Bevel1, Bevel3, Bevel2};
+  TMyVSlide* const sliders[] = {TrackBar1, TrackBar2, TrackBar3};
+  QLabel* const titles[] = {Label1, Label2, Label11};
+  QLabel* const tops[] = {Label8, Label6, Label3};
+  QLabel* const bottoms[] = {Label5, Label7, Label4};
+  QLabel* const readouts[] = {L1, L2, L3};
+  Place(bevels[index], layout.BevelX, 32, 73, layout.BevelHeight);
+  Place(sliders[index], layout.SliderX, 60, 30, layout.SliderHeight);
+  Place(titles[index], layout.BevelX + 2, 40, 69, 16);
+  titles[index]->setAlignment(Qt::AlignCenter);
+  // The scale marks sit right of the track, level with its ends.
+  Place(tops[index], layout.SliderX + 30, 64, 36, 14);
+  Place(bottoms[index], layout.SliderX + 30, layout.BottomMarkY, 36, 14);
+  Place(readouts[index], layout.BevelX + 2, layout.ReadoutY, 69, 14);
+  readouts[index]->setAlignment(Qt::AlignCenter);
+  sliders[index]->Loaded();
+}
+
+void TFZimba::SetHint(QWidget* widget, const QString& hint) {
+  widget->setToolTip(hint);
+  widget->setStatusTip(hint);
+}
+
+void TFZimba::SetHint(QAction* item, const QString& hint) {
+  item->setToolTip(hint);
+  item->setStatusTip(hint);
+}
+
+void TFZimba::SetClientSize(int width, int height) {
+  const int statusHeight = 20;
+  StatusBar1->setFixedHeight(statusHeight);
+  client_->setFixedSize(width, height - statusHeight);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  adjustSize();
+}
+
+void TFZimba::SetUserServices(UserServices* services) { services_ = services ? services : &ownServices_; }
+
+void TFZimba::SetProgramFolder(const QString& folder) {
+  programFolder_ = folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+// ---- Creation and closing ----
+
+void TFZimba::FormCreate() {
+  ReadSettingOrDefault(QStringLiteral("HELPFILE"), QString::fromUtf8(DefaultHelpFile));
+  ReadSettingOrDefault(QStringLiteral("HELPWEB"), QString::fromUtf8(DefaultHelpWeb));
+  ReadSettingOrDefault(QStringLiteral("InfAdr"), QString::fromUtf8(DefaultInfoAddress));
+  const QString helpName = ReadSetting(QStringLiteral("HELPFILE"));
+  if (!helpName.isEmpty() && IsExistingFile(ProgramFolder() + helpName)) helpFile_ = ProgramFolder() + helpName;
+  OpenDialog1->FileName = ReadSetting(QStringLiteral("LoadFile"));
+  setAcceptDrops(true);
+  levelReadout_ = LabelText(findChild<QLabel*>(QStringLiteral("L1")));
+  amountReadout_ = LabelText(findChild<QLabel*>(QStringLiteral("L2")));
+  balanceReadout_ = LabelText(findChild<QLabel*>(QStringLiteral("L3")));
+  Control.Bind({findChild<TMyVSlide*>(QStringLiteral("TrackBar1")), findChild<TMyVSlide*>(QStringLiteral("TrackBar2")),
+                findChild<TMyVSlide*>(QStringLiteral("TrackBar3")), &levelReadout_, &amountReadout_,
+                &balanceReadout_});
+  Control.PumpMessages = [] { QCoreApplication::processEvents(); };
+  for (QAction* item : {Stereo2, mono1, ViewSpectro1}) LoadMenuChecked(*item);
+  // A stored mode that is not a number is reported like any error during
+  // creation: the window still opens, with the creation steps after it
+  // skipped.
+  if (auto* mode1 = findChild<QAction*>(QStringLiteral("Tesviamode11"))) {
+    try {
+      if (ReadIntSetting(QStringLiteral("@Tesviamode11"), 1) != 0) {
+        mode1->setChecked(true);
+      } else if (auto* mode2 = findChild<QAction*>(QStringLiteral("TesviaMode21"))) {
+        mode2->setChecked(true);
+      } else {
+        mode1->setChecked(false);
+      }
+    } catch (const SettingConversionError& error) {
+      services_->ShowMessage(this, QString(), QString::fromStdString(error.what()));
+      return;
+    }
+  }
+}
+
+void TFZimba::FormCloseQuery() {
+  StopRequested = true;
+  FadeOutPending = false;
+  for (QAction* item : {Stereo2, mono1, ViewSpectro1}) SaveMenuChecked(*item);
+  if (auto* mode1 = findChild<QAction*>(QStringLiteral("Tesviamode11"))) SaveMenuChecked(*mode1);
+}
+
+void TFZimba::closeEvent(QCloseEvent* event) {
+  FormCloseQuery();
+  event->accept();
+}
+
+void TFZimba::Quit1Click() { close(); }
+
+bool TFZimba::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    StatusBar1->ShowTip(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+bool TFZimba::eventFilter(QObject* watched, QEvent* event) {
+  // The switch's caption is part of the switch.
+  if (watched == Label10 && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+      Label10->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+    BlendBMP2Click();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- The idle update, the timer and the status bar ----
+
+void TFZimba::ActionList1Update() {
+  const bool playing = MWaveOut1.Enabled();
+  Stop->setEnabled(playing || TaskRunning);
+  Rewind->setEnabled(ReaderPosition() > 0 && !TaskRunning);
+  Play->setEnabled(!playing && !TaskRunning);
+  if (Control.Busy || TaskRunning) {
+    Execute->setEnabled(false);
+    AutoLevel->setEnabled(false);
+  } else {
+    AutoLevel->setEnabled(ReaderPosition() >= 0);
+    Execute->setEnabled(AutoLevel->isEnabled());
+  }
+}
+
+namespace {
+
+// Divisions truncate toward zero, as C++ division does.
+int TesviaDetent(int position, int max) { return max * ((max / 8 + position) / (max / 4)) / 4; }
+int BalanceDetent(int position, int min, int max) { return max * ((max / 4 + position - min) / (max / 2)) / 2 + min; }
+
+}  // namespace
+
+void TFZimba::Timer1Timer() {
+  if (BlendBMP1->BlendRatio() > 0) BlendBMP1->SetBlendRatio(BlendBMP1->BlendRatio() - 4);
+  const int filterLamp = BlendBMP2->BlendRatio();
+  if (Control.FilterOff && filterLamp > 0) BlendBMP2->SetBlendRatio(std::max(filterLamp - 50, 0));
+  if (!Control.FilterOff && filterLamp < 100) BlendBMP2->SetBlendRatio(std::min(filterLamp + 50, 100));
+  if (!StartupDone) {
+    StartupDone = true;
+    OpenCommandLineFile();
+  }
+  if (!TrackBar2->Dragging()) {
+    const int target = TesviaDetent(TrackBar2->Position(), TrackBar2->Max());
+    if (target != TrackBar2->Position()) TrackBar2->SetPosition(target);
+  }
+  if (!TrackBar3->Dragging()) {
+    const int target = BalanceDetent(TrackBar3->Position(), TrackBar3->Min(), TrackBar3->Max());
+    if (target != TrackBar3->Position()) TrackBar3->SetPosition(target);
+  }
+}
+
+void TFZimba::StatusBar1Resize() { StatusBar1->SetPanelWidth(0, frameGeometry().width() - 50); }
+
+// ---- Shared operations ----
+
+int TFZimba::ReaderPosition() {
+  const std::int64_t position = Readers.Reader().DataPosition();
+  return static_cast<int>(std::clamp<std::int64_t>(position, -1, INT32_MAX));
+}
+
+int TFZimba::ReaderChannels() {
+  if (IsMp3Source) return MacmMP3In1.outChannels();
+  return MWaveFile1.GetChannels();
+}
+
+bool TFZimba::ReaderAtEnd() {
+  if (IsMp3Source) return MacmMP3In1.EndOfData();
+  return MWaveFile1.EndOfData();
+}
+
+void TFZimba::RewindReader() {
+  try {
+    Readers.Reader().Restart();
+  } catch (const std::exception&) {
+    // A reader that cannot go back stays where it is; the next operation
+    // that reads from it reports the problem.
+  }
+}
+
+int TFZimba::ProgressPercent() {
+  if (StopRequested || !Control.Source) return 0;
+  return Control.Source->Progress();
+}
+
+void TFZimba::SetMessageText(const QString& text) { StatusBar1->SetPanelText(0, text); }
+
+void TFZimba::SetStateText(const QString& text) { StatusBar1->SetPanelText(1, text); }
+
+void TFZimba::StopAndWait() {
+  AwaitingEnd = MWaveOut1.Enabled();
+  StopRequested = true;
+  FadeOutPending = true;
+  struct ClearStopRequest {
+    bool& flag;
+    ~ClearStopRequest() { flag = false; }
+  } clearStopRequest{StopRequested};
+  const Heartbeat heartbeat;
+  for (int i = 0; i < 1001; ++i) {
+    if (AwaitingEnd) HandleOneMessage();
+  }
+  for (int i = 0; i < 11; ++i) HandleOneMessage();
+  MWaveOut1.SetEnabled(false);
+}
+
+void TFZimba::ApplyFilterMode() {
+  if (auto* mode1 = findChild<QAction*>(QStringLiteral("Tesviamode11"))) SoftStart = mode1->isChecked();
+  Control.ResetFilter();
+}
+
+void TFZimba::OnOverFlow() { BlendBMP1->SetBlendRatio(100); }
+
+void TFZimba::BeginOperation() { operationMessageShown_ = false; }
+
+void TFZimba::ShowOperationMessage(const QString& caption, const QString& text) {
+  if (operationMessageShown_) return;
+  operationMessageShown_ = true;
+  services_->ShowMessage(this, caption, text);
+}
+
+// ---- Opening a source ----
+
+bool TFZimba::LoadSourceFile(const QString& path) {
+  Control.Source = &MacmMP3In1;
+  if (!IsExistingFile(path)) {
+    SetMessageText(path + QStringLiteral(" is not found."));
+    return false;
+  }
+  BeginOperation();
+  try {
+    StopAndWait();
+    MWaveFile1.Close();
+    WriteSetting(QStringLiteral("LoadFile"), path);
+    std::string reason;
+    switch (Readers.Load(QFile::encodeName(path).toStdString(), reason)) {
+      case SourceReaders::Opened::Ready:
+        break;
+      case SourceReaders::Opened::NotFound:
+        SetMessageText(path + QStringLiteral(" is not found."));
+        return false;
+      case SourceReaders::Opened::CannotOpen:
+        SetMessageText(path + QStringLiteral(" ..can not open."));
+        return false;
+    }
+    Control.Source = &Readers.Reader();
+    ShowFileInfo();
+    return true;
+  } catch (...) {
+    // Whatever went wrong, it is the file that cannot be opened; the window
+    // goes on.
+    SetMessageText(path + QStringLiteral(" ..can not open."));
+    return false;
+  }
+}
+
+void TFZimba::ShowFileInfo() {
+  QStringList lines;
+  for (const std::string& line : Readers.FileInfo()) lines << QFile::decodeName(QByteArray::fromStdString(line));
+  Memo1->setText(lines.join(u'\n'));
+  Memo1->setVisible(true);
+}
+
+bool TFZimba::OpenWithDialog() {
+  if (!OpenDialog1->ExecuteOpen(*services_, this)) return false;
+  return LoadSourceFile(OpenDialog1->FileName);
+}
+
+void TFZimba::Open1Click() { OpenWithDialog(); }
+
+// ---- Open requests from outside ----
+
+void TFZimba::OpenExecuteMacro(const QStringList& Msg) {
+  QString text;
+  for (const QString& line : Msg) text += line + QStringLiteral("\r\n");
+  // Trims every character up to the space, as control characters go too.
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && text.at(begin).unicode() <= 32) ++begin;
+  while (end > begin && text.at(end - 1).unicode() <= 32) --end;
+  text = text.mid(begin, end - begin);
+  if (text.startsWith(u'"') && text.endsWith(u'"')) {
+    text.remove(0, 1);
+    text.chop(1);
+  }
+  OpenDialog1->FileName = text;
+  if (LoadSourceFile(text)) PlayStart();
+}
+
+void TFZimba::DropFiles(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  const QString path = paths.constFirst();
+  StopExecute();
+  if (DropBlocked) {
+    services_->Beep();
+    return;
+  }
+  OpenDialog1->FileName = path;
+  if (LoadSourceFile(path)) PlayStart();
+}
+
+void TFZimba::OpenCommandLineFile() {
+  if (StartupArgument.isEmpty()) return;
+  OpenDialog1->FileName = StartupArgument;
+  if (LoadSourceFile(StartupArgument)) PlayStart();
+}
+
+void TFZimba::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TFZimba::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  }
+  event->acceptProposedAction();
+  // The drop's data lives only as long as the event; the file is opened
+  // after it.
+  QTimer::singleShot(0, this, [this, paths] { DropFiles(paths); });
+}

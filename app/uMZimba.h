@@ -1,0 +1,267 @@
+// The main window: every working component of the program, the state
+// between operations and every command handler. This class carries the
+// English captions and a plain layout; the program runs its skinned form,
+// TFruvowf, which changes nothing but looks.
+//
+// Everything runs on the GUI thread. The long operations (waiting for
+// playback to stop, converting, scanning) process events while they run, so
+// handlers nest inside them; the Boolean fields below are how the nested
+// and the outer code agree. Nothing a file does may close the window: every
+// error of an operation ends in a message in status panel 0 or, inside the
+// playback block handler, in a message box.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "ControlAdapters.h"
+#include "FilterControl.h"
+#include "SourceReaders.h"
+#include "TMWaveOut.h"
+#include "UserServices.h"
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TBlendBMP;
+class TFileDialog;
+class TMyVSlide;
+class TPictureTray;
+class TStatusBar;
+
+class TFZimba : public QMainWindow {
+ public:
+  ~TFZimba() override;
+
+  // ---- Components, each also known by its name as object name ----
+  QProgressBar* ProgressBar1;
+  QToolButton* BitRewind;
+  QToolButton* BitStop;
+  QToolButton* Play2;
+  QPushButton* BitBtn1;
+  QPushButton* BitBtn2;
+  TMyVSlide* TrackBar1;
+  TMyVSlide* TrackBar2;
+  TMyVSlide* TrackBar3;
+  QFrame* Bevel1;
+  QFrame* Bevel3;
+  QFrame* Bevel2;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label11;
+  QLabel* Label8;
+  QLabel* Label5;
+  QLabel* Label6;
+  QLabel* Label7;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* L1;
+  QLabel* L2;
+  QLabel* L3;
+  TBlendBMP* BlendBMP1;
+  QLabel* Label9;
+  TBlendBMP* BlendBMP2;
+  QLabel* Label10;
+  QFrame* Panel1;
+  QLabel* Memo1;
+  TStatusBar* StatusBar1;
+  QMenuBar* MainMenu1;
+  TPictureTray* PictureTray1;
+  QTimer* Timer1;
+  TFileDialog* OpenDialog1;
+  TFileDialog* SaveDialog1;
+
+  // The command list and the menu.
+  QAction* Stop;
+  QAction* Rewind;
+  QAction* Play;
+  QAction* AutoLevel;
+  QAction* Execute;
+  QMenu* File1;
+  QAction* Open1;
+  QAction* N1;
+  QAction* Quit1;
+  QMenu* Help1;
+  QAction* AutoLevel1;
+  QAction* Execute2;
+  QAction* N3;
+  QAction* Stereo2;
+  QAction* mono1;
+  QMenu* N2;
+  QAction* Play1;
+  QAction* N6;
+  QAction* Rewind1;
+  QAction* N8;
+  QAction* N9;
+  QMenu* Setting1;
+  QAction* MouseRightButton1;
+  QAction* ViewSpectro1;
+  QMenu* Help2;
+  QAction* ZimbaSoundforWave1;
+  QAction* N12;
+  QAction* N10;
+  QAction* N11;
+  QAction* ZimbaSoundforWave2;
+
+  // The two readers and the playback device.
+  SourceReaders Readers;
+  TMWaveFile& MWaveFile1 = Readers.MWaveFile1;
+  TMacmMP3In& MacmMP3In1 = Readers.MacmMP3In1;
+  TMWaveOut MWaveOut1;
+
+  // ---- State ----
+  bool& IsMp3Source = Readers.IsMp3Source;  // the source is read through MacmMP3In1
+  bool AwaitingEnd = false;     // StopAndWait waits for the playback's end
+  bool FadeInPending = false;   // the next playback block fades in
+  bool StopRequested = false;   // playback, conversion and scan stop on it
+  bool FadeOutPending = false;  // the first block read while stopping fades out
+  bool TaskRunning = false;     // a conversion or a level scan runs
+  FilterControl Control;
+
+  // ---- Operations the commands share ----
+  // The reader's position; negative when no source is open.
+  int ReaderPosition();
+  int ReaderChannels();
+  bool ReaderAtEnd();
+  void RewindReader();
+  // 0 to 100; 0 while a stop is requested.
+  int ProgressPercent();
+  void SetMessageText(const QString& text);
+  void SetStateText(const QString& text);
+  // Stops playback, waits until the device has played what it holds, and
+  // lets pending events run.
+  void StopAndWait();
+  void ApplyFilterMode();
+  void OnOverFlow();
+
+  // Opening a source.
+  bool LoadSourceFile(const QString& path);
+  bool OpenWithDialog();
+  void ShowFileInfo();
+
+  // Playback.
+  void PlayStart();
+  void MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveHDR& Dhdr, bool& uf);
+  void MWaveOut1DataEnd(TMWaveOut& Sender);
+
+  // ---- Handlers ----
+  void FormCreate();
+  void FormCloseQuery();
+  void ActionList1Update();
+  void Timer1Timer();
+  void StatusBar1Resize();
+  void Quit1Click();
+  void Open1Click();
+  void PlayExecute();
+  void StopExecute();
+  void RewindExecute();
+  void ExecuteExecute();
+  void AutoLevelExecute();
+  void Stereo2Click(QAction* Sender);
+  void N9Click();
+  void BlendBMP2Click();
+  void RadioSelect(QAction* Sender);
+  void Setting1Click();
+  void MouseRightButton1Click();
+  void ZimbaSoundforWave1Click();
+  void N10Click();
+  void ZimbaSoundforWave2Click();
+  // A path from outside: handed over by a second start (as lines), dropped
+  // on the window, or named on the command line.
+  void OpenExecuteMacro(const QStringList& Msg);
+  void DropFiles(const QStringList& paths);
+  void OpenCommandLineFile();
+
+  // The dialogs, message boxes and desktop services the window uses; the
+  // window keeps its own until others are given. Not owned.
+  void SetUserServices(UserServices* services);
+  UserServices& Services() { return *services_; }
+  // The folder of the program file, ending in a separator; help files are
+  // looked up in it.
+  QString ProgramFolder() const { return programFolder_; }
+  void SetProgramFolder(const QString& folder);
+  // The help file installed at creation; empty when there is none.
+  QString HelpFile() const { return helpFile_; }
+  // Shows the about box; set by the about box when it is created.
+  std::function<void()> ShowAboutBox;
+
+ protected:
+  // Builds the components with their design settings. Subclasses adjust
+  // them in their own constructor and then call FormCreate.
+  explicit TFZimba(QWidget* parent = nullptr);
+
+  // The widget the components sit on: the client area above the status bar.
+  QWidget* Client() const { return client_; }
+  // Where a slider column's parts go: its frame, its slider, and the
+  // labels placed relative to them.
+  struct ColumnLayout {
+    int BevelX;
+    int BevelHeight;
+    int SliderX;
+    int SliderHeight;
+    int BottomMarkY;
+    int ReadoutY;
+  };
+  // Column 0 is the level, 1 the amount, 2 the balance.
+  void PlaceColumn(int index, const ColumnLayout& layout);
+  // Places a component at (x, y) with the given size in the client area.
+  static void Place(QWidget* widget, int x, int y, int width, int height);
+  // Gives a component its hint, as tool tip and as status tip.
+  static void SetHint(QWidget* widget, const QString& hint);
+  static void SetHint(QAction* item, const QString& hint);
+  // Fixes the client area (status bar included) to this size.
+  void SetClientSize(int width, int height);
+
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void CreateComponents();
+  void CreateMenu();
+  void CreateActions();
+  void ConnectHandlers();
+  // Message boxes of an operation (playback, conversion, scan, opening): a
+  // damaged file that fails at every block shows one box, not one a block.
+  void ShowOperationMessage(const QString& caption, const QString& text);
+  void BeginOperation();
+  // The output channel choice of the Convert menu: 2 or 1.
+  int ChosenChannels() const;
+  // A progress bar over status panel 0 for a long operation.
+  std::unique_ptr<QProgressBar> CreateStatusProgress(bool smooth);
+  void SetTaskCommands();
+  // Opens the device for the prepared playback; false when it could not.
+  bool EnableDevice();
+  // Converts the source into `target`; throws on errors.
+  void ConvertTo(const QString& target, int channels);
+  void ScanInputLevel();
+  // Ends a conversion or a scan: commands back, the reader rewound.
+  void EndTask();
+  // The status text for an error that ended a conversion or a scan.
+  static QString TaskErrorText(const std::exception& error);
+  // Opens the web page named by a setting.
+  void OpenAddress(const QString& setting);
+
+  QWidget* client_ = nullptr;
+  UserServices ownServices_;
+  UserServices* services_ = &ownServices_;
+  QString programFolder_;
+  QString helpFile_;
+  LabelText levelReadout_{nullptr};
+  LabelText amountReadout_{nullptr};
+  LabelText balanceReadout_{nullptr};
+  QActionGroup* channelGroup_ = nullptr;
+  bool operationMessageShown_ = false;
+  bool deviceAskedForData_ = false;
+};

@@ -1,0 +1,87 @@
+// The main window's menu commands that are not playback or conversion:
+// the output channels, Reset Setting, the filter switch and mode, the
+// right-click verb, help, the home page and the about box.
+#include <QAction>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "MyHSlide.h"
+#include "Registry.h"
+#include "RegistryValueError.h"
+#include "RunningProgram.h"
+#include "Settings.h"
+#include "ShellIntegration.h"
+#include "TextUtilities.h"
+#include "rvfConst.h"
+#include "uMZimba.h"
+
+namespace {
+
+// Whether the right-click verb is registered; a damaged record reads as
+// not registered.
+bool ShellVerbRegistered() {
+  try {
+    return !ReadRegValue(QStringLiteral("Reg_MACHINE")).isEmpty();
+  } catch (const RegistryValueError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void TFZimba::Stereo2Click(QAction* Sender) {
+  Sender->setChecked(true);
+  WriteIntSetting(QStringLiteral("@Stereo2"), Stereo2->isChecked() ? 1 : 0);
+  WriteIntSetting(QStringLiteral("@mono1"), mono1->isChecked() ? 1 : 0);
+}
+
+void TFZimba::N9Click() {
+  for (TMyVSlide* slider : {TrackBar1, TrackBar2, TrackBar3}) slider->SetPosition((slider->Min() + slider->Max()) / 2);
+  Control.FilterOff = false;
+  Control.ApplySliders();
+}
+
+void TFZimba::BlendBMP2Click() {
+  Control.FilterOff = !Control.FilterOff;
+  Control.ApplySliders();
+}
+
+void TFZimba::RadioSelect(QAction* Sender) { Sender->setChecked(true); }
+
+void TFZimba::Setting1Click() { MouseRightButton1->setChecked(ShellVerbRegistered()); }
+
+void TFZimba::MouseRightButton1Click() {
+  if (ShellVerbRegistered()) {
+    UnregisterShellVerb();
+  } else {
+    RegisterShellVerb(QStringLiteral(".wav"), RunningProgramPath(), QString::fromUtf8(ShellVerbName));
+  }
+  // The mark follows the record, also when the change failed.
+  MouseRightButton1->setChecked(ShellVerbRegistered());
+}
+
+void TFZimba::ZimbaSoundforWave1Click() {
+  const QString name = ReadSetting(QStringLiteral("HELPFILE"));
+  const QFileInfo helpFile(ProgramFolder() + name);
+  if (!name.isEmpty() && helpFile.exists() && !helpFile.isDir()) {
+    services_->OpenUrl(QUrl::fromLocalFile(helpFile.absoluteFilePath()));
+    return;
+  }
+  OpenAddress(QStringLiteral("HELPWEB"));
+}
+
+void TFZimba::N10Click() { OpenAddress(QStringLiteral("InfAdr")); }
+
+void TFZimba::OpenAddress(const QString& setting) {
+  const std::string address = PercentEncode(ReadSetting(setting).toUtf8().toStdString());
+  if (address.empty()) return;
+  // The settings name web pages; anything else (a local program, another
+  // scheme's handler) is not opened on their word.
+  const QUrl url(QString::fromUtf8(address.c_str()), QUrl::TolerantMode);
+  if (!url.isValid() || (url.scheme() != QStringLiteral("http") && url.scheme() != QStringLiteral("https"))) return;
+  services_->OpenUrl(url);
+}
+
+void TFZimba::ZimbaSoundforWave2Click() {
+  if (ShowAboutBox) ShowAboutBox();
+}

@@ -1,0 +1,141 @@
+// The main window's playback: the Play, Stop and Rewind commands and the
+// block handler the playback device pulls its sound from.
+#include <QProgressBar>
+
+#include "PictureTray.h"
+#include "TStatusBar.h"
+#include "uMZimba.h"
+
+namespace {
+
+// Sample s of frame i becomes s * i / frames, the product in 32 bits and
+// the division truncating toward zero: the first frame is silent and the
+// ramp rises over the whole block.
+void FadeIn(std::int16_t* samples, int frames, int channels) {
+  for (int i = 0; i < frames; ++i) {
+    for (int c = 0; c < channels; ++c) {
+      std::int16_t& s = samples[i * channels + c];
+      s = static_cast<std::int16_t>(std::int32_t{s} * i / frames);
+    }
+  }
+}
+
+void FadeOut(std::int16_t* samples, int frames, int channels) {
+  for (int i = 0; i < frames; ++i) {
+    for (int c = 0; c < channels; ++c) {
+      std::int16_t& s = samples[i * channels + c];
+      s = static_cast<std::int16_t>(std::int32_t{s} * (frames - i) / frames);
+    }
+  }
+}
+
+}  // namespace
+
+void TFZimba::PlayExecute() {
+  StopRequested = false;
+  if (ReaderPosition() < 0) {
+    if (OpenWithDialog()) PlayStart();
+    return;
+  }
+  PlayStart();
+}
+
+bool TFZimba::EnableDevice() {
+  // The device asks for its first blocks as soon as it is open, so a
+  // request for data tells that it opened, even when the whole source fit
+  // in those blocks and playback is already over.
+  deviceAskedForData_ = false;
+  MWaveOut1.SetEnabled(true);
+  return deviceAskedForData_ || MWaveOut1.Enabled();
+}
+
+void TFZimba::PlayStart() {
+  ApplyFilterMode();
+  Control.Busy = false;
+  BeginOperation();
+  try {
+    StopRequested = false;
+    FadeInPending = true;
+    if (IsMp3Source) {
+      MWaveOut1.Assign(MacmMP3In1);
+      if (ReaderPosition() == 0 && !MacmMP3In1.Restart()) {
+        SetMessageText(QStringLiteral("acm is unsupport"));
+        return;
+      }
+    } else {
+      MWaveOut1.Assign(MWaveFile1);
+      MWaveOut1.SetBufSize1(static_cast<std::uint16_t>(MWaveOut1.SamplesPerSec() / 10));
+    }
+    // The state word changes before the device opens: a source that ends
+    // within the first blocks has already said "stop" when enabling returns.
+    const QString previousState = StatusBar1->PanelText(1);
+    SetStateText(QStringLiteral("play"));
+    if (!EnableDevice()) {
+      SetStateText(previousState);
+      SetMessageText(QStringLiteral("wave device can not open"));
+    }
+  } catch (const std::exception&) {
+    SetMessageText(QStringLiteral("wave device can not open"));
+  }
+}
+
+void TFZimba::MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveHDR& Dhdr, bool& uf) {
+  deviceAskedForData_ = true;
+  try {
+    const bool stereo = ReaderChannels() == 2;
+    // The block holds Siz frames of the device's layout; a reader in
+    // another layout would write past it.
+    if (stereo != (Sender.Channnels() == mwStereo)) {
+      throw std::runtime_error("the playback format no longer matches the source");
+    }
+    const int channels = stereo ? 2 : 1;
+    std::int16_t* samples = Dhdr.Samples16();
+    const int lastIndex = Siz * channels - 1;
+    const int frames =
+        IsMp3Source ? MacmMP3In1.ReadSamples(samples, lastIndex) : MWaveFile1.ReadBlock16(samples, lastIndex, stereo);
+    if (FadeInPending) {
+      FadeIn(samples, Siz, channels);
+      FadeInPending = false;
+    }
+    if (StopRequested) {
+      if (FadeOutPending) {
+        FadeOut(samples, Siz, channels);
+        FadeOutPending = false;
+      } else {
+        std::fill(samples, samples + Siz * channels, std::int16_t{0});
+      }
+    }
+    // The whole block goes through the filter, silence after the end of
+    // the data included, so its state runs on without a gap.
+    const bool clipped = stereo ? Control.Filter.ProcessStereo(samples, Siz) : Control.Filter.ProcessMono(samples, Siz);
+    if (!StopRequested) ProgressBar1->setValue(ProgressPercent());
+    if (clipped) OnOverFlow();
+    uf = frames > 0 && !StopRequested;
+  } catch (const std::exception& error) {
+    if (IsMp3Source) {
+      MacmMP3In1.Close();
+    } else {
+      MWaveFile1.Close();
+    }
+    uf = false;
+    ShowOperationMessage(QString(), QString::fromLocal8Bit(error.what()));
+  }
+}
+
+void TFZimba::MWaveOut1DataEnd(TMWaveOut&) {
+  if (ReaderAtEnd()) RewindReader();
+  AwaitingEnd = false;
+  SetStateText(QStringLiteral("stop"));
+  MWaveOut1.SetEnabled(false);
+}
+
+void TFZimba::StopExecute() {
+  StopRequested = true;
+  if (MWaveOut1.Enabled()) StopAndWait();
+}
+
+void TFZimba::RewindExecute() {
+  StopRequested = true;
+  if (MWaveOut1.Enabled()) StopAndWait();
+  RewindReader();
+}
