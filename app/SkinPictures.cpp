@@ -39,5 +39,3 @@ void LoadKnobPicture(TPictureTray& tray) {
 QImage AboutPicture() { return ReadImage(QStringLiteral(":/skin/about.png")); }
 
 QIcon ProgramIcon() { return QIcon(QStringLiteral(":/skin/icon.png")); }
-
-QColor SkinTextColor() { return QColor(0xE8, 0xE4, 0xDC); }

@@ -20,5 +20,3 @@ void LoadKnobPicture(TPictureTray& tray);
 // The about box's picture.
 QImage AboutPicture();
 QIcon ProgramIcon();
-// Text drawn over the background.
-QColor SkinTextColor();

@@ -17,6 +17,32 @@
 
 namespace {
 
+// Buttons and the progress bar in the skin's dark metal and amber.
+constexpr char kControlStyle[] = R"(
+QPushButton, QToolButton {
+  color: #DEE2E6;
+  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5A5E66, stop:0.5 #3C3F45, stop:1 #2A2C31);
+  border: 1px solid #15161A;
+  border-radius: 3px;
+}
+QPushButton:hover, QToolButton:hover { border-color: #FFB84A; }
+QPushButton:pressed, QToolButton:pressed {
+  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #24262A, stop:1 #3C3F45);
+}
+QPushButton:disabled, QToolButton:disabled { color: #7A7E85; background: #2E3035; }
+QFrame#Bevel1, QFrame#Bevel2, QFrame#Bevel3, QFrame#Bevel4, QFrame#Bevel5, QFrame#Panel1 {
+  border: 1px solid #0E0F12;
+  border-right-color: #6A6E76;
+  border-bottom-color: #6A6E76;
+}
+QLabel { color: #DEE2E6; }
+QLabel#L1, QLabel#L2, QLabel#L3 { color: #FFB84A; }
+QProgressBar { background: #15161A; border: 1px solid #0C0D0F; border-radius: 2px; }
+QProgressBar::chunk {
+  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFD08A, stop:1 #D9862A);
+}
+)";
+
 void SetMenuHint(QMenu* menu, const QString& caption, const QString& hint) {
   menu->setTitle(caption);
   menu->menuAction()->setStatusTip(hint);
@@ -59,12 +85,12 @@ void TFruvowf::LoadSkin() {
     bevel->stackUnder(Bevel1);
   }
   // Everything above the picture is drawn on it: the labels are
-  // transparent and take the skin's text colour.
+  // transparent, with the skin's light text.
   QPalette palette = c->palette();
   palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-  palette.setColor(QPalette::WindowText, SkinTextColor());
   c->setPalette(palette);
   c->setAutoFillBackground(true);
+  c->setStyleSheet(QString::fromLatin1(kControlStyle));
   LoadSwitchPictures(*BlendBMP2);
 }
 
@@ -140,14 +166,15 @@ void TFruvowf::ApplyLayout() {
   const int sliderX[] = {25, 109, 188};
   for (int i = 0; i < 3; ++i) PlaceColumn(i, {columnX[i], 273, sliderX[i], 217, 264, 288});
   Place(Bevel4, 256, 32, 89, 33);
-  Place(BlendBMP1, 264, 41, 16, 16);
-  Place(Label9, 284, 41, 58, 16);
+  Place(BlendBMP1, 263, 40, 16, 16);
+  Place(Label9, 286, 41, 56, 16);
   Place(Bevel5, 352, 32, 88, 32);
-  Place(BlendBMP2, 352, 32, 88, 32);
-  // The switch picture carries its own caption; the label stays clickable
-  // over it.
+  // The switch picture carries the caption itself; the label lies under
+  // it, so the word shows once and a click on it still works the switch.
   Place(Label10, 352, 32, 88, 32);
   Label10->setAlignment(Qt::AlignCenter);
+  Place(BlendBMP2, 352, 32, 88, 32);
+  BlendBMP2->raise();
   Place(BitRewind, 255, 72, 57, 49);
   Place(BitStop, 320, 72, 57, 49);
   Place(Play2, 384, 72, 57, 49);

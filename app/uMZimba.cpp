@@ -394,9 +394,17 @@ void TFZimba::PlaceColumn(int index, const ColumnLayout& layout) {
   Place(sliders[index], layout.SliderX, 60, 30, layout.SliderHeight);
   Place(titles[index], layout.BevelX + 2, 40, 69, 16);
   titles[index]->setAlignment(Qt::AlignCenter);
-  // The scale marks sit right of the track, level with its ends.
-  Place(tops[index], layout.SliderX + 30, 64, 36, 14);
-  Place(bottoms[index], layout.SliderX + 30, layout.BottomMarkY, 36, 14);
+  // The scale marks sit level with the track's ends, flush with the
+  // column's right edge. A long one reaches under the slider, whose knob
+  // passes over it.
+  const int markX = layout.SliderX + 8;
+  const int markWidth = layout.BevelX + 69 - markX;
+  for (QLabel* mark : {tops[index], bottoms[index]}) {
+    mark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    mark->stackUnder(sliders[index]);
+  }
+  Place(tops[index], markX, 64, markWidth, 14);
+  Place(bottoms[index], markX, layout.BottomMarkY, markWidth, 14);
   Place(readouts[index], layout.BevelX + 2, layout.ReadoutY, 69, 14);
   readouts[index]->setAlignment(Qt::AlignCenter);
   sliders[index]->Loaded();

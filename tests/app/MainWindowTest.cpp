@@ -1,0 +1,379 @@
+// The main window as the user meets it: what a fresh start shows, the
+// components and their texts, the slider detents, the readouts, the status
+// bar and the settings the window keeps.
+#include <QAction>
+#include <QFrame>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "MyHSlide.h"
+#include "PictureTray.h"
+#include "Settings.h"
+#include "SkinPictures.h"
+#include "TStatusBar.h"
+#include "WindowTestSupport.h"
+
+namespace {
+
+using MainWindowTest = WindowTest;
+
+TEST_F(MainWindowTest, FreshStartIsIdleWithOnlyPlayEnabled) {
+  TFruvowf& w = CreateWindow();
+  w.ActionList1Update();
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("non"));
+  EXPECT_EQ(w.BlendBMP1->BlendRatio(), 0);
+  EXPECT_TRUE(w.Play->isEnabled());
+  EXPECT_TRUE(w.Play2->isEnabled());
+  EXPECT_TRUE(w.Play1->isEnabled());
+  for (QAction* action : {w.Stop, w.Rewind, w.AutoLevel, w.Execute}) {
+    EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+  }
+  for (QWidget* button : std::initializer_list<QWidget*>{w.BitBtn2, w.BitStop, w.BitRewind, w.BitBtn1}) {
+    EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+  }
+  EXPECT_LT(w.ReaderPosition(), 0);
+}
+
+TEST_F(MainWindowTest, FilterLampLightsWithinTwoTicks) {
+  TFruvowf& w = CreateWindow();
+  EXPECT_EQ(w.BlendBMP2->BlendRatio(), 0);
+  w.Timer1Timer();
+  EXPECT_EQ(w.BlendBMP2->BlendRatio(), 50);
+  w.Timer1Timer();
+  EXPECT_EQ(w.BlendBMP2->BlendRatio(), 100);
+  w.BlendBMP2Click();
+  w.Timer1Timer();
+  w.Timer1Timer();
+  EXPECT_EQ(w.BlendBMP2->BlendRatio(), 0);
+}
+
+TEST_F(MainWindowTest, OverflowLampGoesDarkInTwentyFiveTicks) {
+  TFruvowf& w = CreateWindow();
+  w.OnOverFlow();
+  EXPECT_EQ(w.BlendBMP1->BlendRatio(), 100);
+  for (int tick = 0; tick < 24; ++tick) w.Timer1Timer();
+  EXPECT_EQ(w.BlendBMP1->BlendRatio(), 4);
+  w.Timer1Timer();
+  EXPECT_EQ(w.BlendBMP1->BlendRatio(), 0);
+  w.Timer1Timer();
+  EXPECT_EQ(w.BlendBMP1->BlendRatio(), 0);
+}
+
+TEST_F(MainWindowTest, WindowHasItsCaptionAndFixedClientArea) {
+  TFruvowf& w = CreateWindow();
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Ruvo for Wave File"));
+  EXPECT_EQ(w.centralWidget()->height() + w.StatusBar1->height(), 339);
+  EXPECT_EQ(w.centralWidget()->width(), 450);
+  EXPECT_EQ(w.minimumSize(), w.maximumSize());
+  EXPECT_EQ(w.Image2->pixmap().size(), QSize(529, 337));
+}
+
+// Every component is found under its name, as the filter control and the
+// settings find theirs.
+TEST_F(MainWindowTest, ComponentsCarryTheirNames) {
+  TFruvowf& w = CreateWindow();
+  const char* const widgets[] = {"ProgressBar1", "BitRewind", "BitStop", "Play2",  "BitBtn1", "BitBtn2", "TrackBar1",
+                                 "TrackBar2",    "TrackBar3", "Bevel1",  "Bevel3", "Bevel2",  "Label1",  "Label2",
+                                 "Label11",      "Label8",    "Label5",  "Label6", "Label7",  "Label3",  "Label4",
+                                 "L1",           "L2",        "L3",      "BlendBMP1", "Label9", "BlendBMP2", "Label10",
+                                 "Panel1",       "Memo1",     "StatusBar1", "MainMenu1", "Image2", "Bevel4", "Bevel5"};
+  for (const char* name : widgets) EXPECT_NE(w.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+  const char* const actions[] = {"Stop",       "Rewind",       "Play",  "AutoLevel", "Execute", "Open1",
+                                 "Quit1",      "AutoLevel1",   "Execute2", "Stereo2", "mono1", "Play1",
+                                 "N6",         "Rewind1",      "N9",    "MouseRightButton1", "ViewSpectro1",
+                                 "Tesviamode11", "TesviaMode21", "ZimbaSoundforWave1", "N10", "ZimbaSoundforWave2",
+                                 "N1",         "N3",           "N8",    "N4",        "N11",     "N12"};
+  for (const char* name : actions) EXPECT_NE(w.findChild<QAction*>(QString::fromLatin1(name)), nullptr) << name;
+  for (const char* name : {"File1", "Help1", "N2", "Setting1", "Help2"}) {
+    EXPECT_NE(w.findChild<QMenu*>(QString::fromLatin1(name)), nullptr) << name;
+  }
+  EXPECT_NE(w.findChild<TPictureTray*>(QStringLiteral("PictureTray1")), nullptr);
+  EXPECT_NE(w.findChild<QTimer*>(QStringLiteral("Timer1")), nullptr);
+  EXPECT_EQ(w.findChild<TMyVSlide*>(QStringLiteral("TrackBar3"))->Min(), -100);
+}
+
+struct TextCase {
+  const char* Name;
+  const char* Caption;  // null: not checked
+  const char* Hint;     // null: not checked
+};
+
+class ComponentTextTest : public WindowTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(ComponentTextTest, ShowsItsCaptionAndHint) {
+  TFruvowf& w = CreateWindow();
+  const TextCase& c = GetParam();
+  QString caption;
+  QString toolTip;
+  QString statusTip;
+  if (auto* item = w.findChild<QAction*>(QString::fromLatin1(c.Name))) {
+    caption = item->text();
+    toolTip = item->toolTip();
+    statusTip = item->statusTip();
+  } else if (auto* menu = w.findChild<QMenu*>(QString::fromLatin1(c.Name))) {
+    caption = menu->title();
+    toolTip = statusTip = menu->menuAction()->statusTip();
+  } else if (auto* widget = w.findChild<QWidget*>(QString::fromLatin1(c.Name))) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) caption = label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
+    toolTip = widget->toolTip();
+    statusTip = widget->statusTip();
+  } else {
+    FAIL() << "no component " << c.Name;
+  }
+  if (c.Caption) {
+    EXPECT_EQ(caption, QString::fromUtf8(c.Caption));
+  }
+  if (c.Hint) {
+    EXPECT_EQ(toolTip, QString::fromUtf8(c.Hint));
+    EXPECT_EQ(statusTip, QString::fromUtf8(c.Hint));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Skin, ComponentTextTest,
+    ::testing::Values(
+        TextCase{"BitRewind", "Rewind", "頭出し"}, TextCase{"BitStop", "Stop", "停止"},
+        TextCase{"Play2", "Play", "再生"}, TextCase{"BitBtn1", "AutoLevel", "自動レベル"},
+        TextCase{"BitBtn2", "Save", "変換"}, TextCase{"TrackBar1", nullptr, "入力レベルの調整を行います"},
+        TextCase{"TrackBar2", nullptr, "Tesvia Filterの調整を行います"},
+        TextCase{"TrackBar3", nullptr, "低音・高音のバランス調整を行います"},
+        TextCase{"Bevel1", nullptr, "入力レベルの調整を行います"},
+        TextCase{"Bevel3", nullptr, "Tesvia Filterの調整を行います"},
+        TextCase{"Bevel2", nullptr, "低音・高音のバランス調整を行います"}, TextCase{"Label1", "InputLevel", nullptr},
+        TextCase{"Label2", "Tesvia", nullptr}, TextCase{"Label11", "Balance", nullptr},
+        TextCase{"Label8", "100", nullptr}, TextCase{"Label5", "b", nullptr}, TextCase{"Label6", "100", nullptr},
+        TextCase{"Label7", "0", nullptr}, TextCase{"Label3", "Treble", nullptr}, TextCase{"Label4", "Bass", nullptr},
+        TextCase{"BlendBMP1", nullptr, "Overflow"}, TextCase{"Label9", "Overflow", "Overflow"},
+        TextCase{"BlendBMP2", nullptr, "Tesvia Filter ON/OFF 切り替え"},
+        TextCase{"Label10", "Tesvia", "Tesvia Filter ON/OFF 切り替え"}, TextCase{"Memo1", "Ruvo for Wave File", nullptr},
+        TextCase{"Bevel4", nullptr, "オーバーフロー警告ランプ"}, TextCase{"Bevel5", nullptr, "Tesvia Filter ON/OFF 切り替え"},
+        TextCase{"File1", "ファイル(&F)", "ファイル"}, TextCase{"Open1", "ファイルを開く...", "ファイルを開きます"},
+        TextCase{"Quit1", "終了", "Ruvo for Wave File 終了"}, TextCase{"Help1", "変換(&C)", "変換"},
+        TextCase{"AutoLevel1", "自動レベル", "Tesvia、Balance 調整値を参考に適正なInputLevelを設定します"},
+        TextCase{"Execute2", "保存", "Waveファイルを保存します"},
+        TextCase{"Stereo2", "ステレオ", "保存時のWaveファイルをステレオに設定します"},
+        TextCase{"mono1", "モノラル", "保存時のWaveファイルをモノラルに設定します"},
+        TextCase{"N2", "再生(&P)", "再生"}, TextCase{"Play1", "再生", "再生"}, TextCase{"N6", "停止", "停止"},
+        TextCase{"Rewind1", "巻き戻し", "曲のはじめに戻ります"}, TextCase{"N9", "初期値へ戻す", "初期設定値へ戻します"},
+        TextCase{"Setting1", "設定", "設定"},
+        TextCase{"MouseRightButton1", "マウスの右クリックへ追加",
+                 "マウスの右クリックへOpen Ruvo for Wave Fileコマンドを追加"},
+        TextCase{"ViewSpectro1", "FFT表示", "FFT表示"},
+        TextCase{"Tesviamode11", "Tesvia Filter Mode 1", "Tesvia Filter Mode 1"},
+        TextCase{"TesviaMode21", "Tesvia Filter Mode 2", "Tesvia Filter Mode 2"},
+        TextCase{"Help2", "ヘルプ(&H)", "ヘルプ"},
+        TextCase{"ZimbaSoundforWave1", "Ruvo for Wave File\u3000ヘルプ", "ヘルプファイルを開きます"},
+        TextCase{"N10", "最新情報", "Korvane（株）のホームページを開きます"},
+        TextCase{"ZimbaSoundforWave2", "Ruvo for Wave Fileについて", "バージョン情報"}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.Name); });
+
+struct ShortcutCase {
+  const char* Name;
+  QKeySequence Keys;
+};
+
+TEST_F(MainWindowTest, MenuItemsHaveTheirShortcuts) {
+  TFruvowf& w = CreateWindow();
+  const ShortcutCase cases[] = {{"Open1", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                                {"Quit1", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+                                {"AutoLevel1", QKeySequence(Qt::Key_F9)},
+                                {"Execute2", QKeySequence(Qt::Key_F8)},
+                                {"Play1", QKeySequence(Qt::Key_F12)},
+                                {"N6", QKeySequence(Qt::Key_F11)},
+                                {"Rewind1", QKeySequence(Qt::Key_F10)},
+                                {"N9", QKeySequence(Qt::Key_Delete)},
+                                {"ZimbaSoundforWave1", QKeySequence(Qt::Key_F1)}};
+  for (const ShortcutCase& c : cases) {
+    EXPECT_EQ(w.findChild<QAction*>(QString::fromLatin1(c.Name))->shortcut(), c.Keys) << c.Name;
+  }
+  EXPECT_FALSE(w.ViewSpectro1->isVisible());
+  EXPECT_TRUE(w.ViewSpectro1->isChecked());
+}
+
+// ---- Slider detents ----
+
+struct DetentCase {
+  int Slider;  // 2 or 3
+  int Released;
+  int Snapped;
+};
+
+class DetentTest : public WindowTest, public ::testing::WithParamInterface<DetentCase> {};
+
+TEST_P(DetentTest, ReleasedSliderSnapsWithinOneTick) {
+  TFruvowf& w = CreateWindow();
+  TMyVSlide* slider = GetParam().Slider == 2 ? w.TrackBar2 : w.TrackBar3;
+  slider->SetPosition(GetParam().Released);
+  w.Timer1Timer();
+  EXPECT_EQ(slider->Position(), GetParam().Snapped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tesvia, DetentTest,
+    ::testing::Values(DetentCase{2, 0, 0}, DetentCase{2, 12, 0}, DetentCase{2, 13, 25}, DetentCase{2, 37, 25},
+                      DetentCase{2, 38, 50}, DetentCase{2, 40, 50}, DetentCase{2, 62, 50}, DetentCase{2, 63, 75},
+                      DetentCase{2, 87, 75}, DetentCase{2, 88, 100}, DetentCase{2, 100, 100}));
+INSTANTIATE_TEST_SUITE_P(
+    Balance, DetentTest,
+    ::testing::Values(DetentCase{3, -100, -100}, DetentCase{3, -76, -100}, DetentCase{3, -75, -50},
+                      DetentCase{3, -26, -50}, DetentCase{3, -25, 0}, DetentCase{3, 24, 0}, DetentCase{3, 25, 50},
+                      DetentCase{3, 74, 50}, DetentCase{3, 75, 100}, DetentCase{3, 100, 100}));
+
+TEST_F(MainWindowTest, LevelSliderKeepsAnyPosition) {
+  TFruvowf& w = CreateWindow();
+  for (const int position : {0, 13, 37, 41, 99}) {
+    w.TrackBar1->SetPosition(position);
+    w.Timer1Timer();
+    EXPECT_EQ(w.TrackBar1->Position(), position);
+  }
+}
+
+// A pointer move over `widget`, with `buttons` held.
+void MovePointer(QWidget* widget, QPoint at, Qt::MouseButtons buttons) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, buttons,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &move);
+}
+
+TEST_F(MainWindowTest, SliderHeldByThePointerIsNotSnapped) {
+  TFruvowf& w = CreateWindow();
+  TMyVSlide* slider = w.TrackBar2;
+  const QPoint knob(slider->width() / 2, slider->KnobOffset() + slider->knobWidth() / 2);
+  MovePointer(slider, knob, Qt::NoButton);
+  QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, knob);
+  ASSERT_TRUE(slider->Dragging());
+  MovePointer(slider, knob + QPoint(0, 20), Qt::LeftButton);
+  const int dragged = slider->Position();
+  ASSERT_NE(dragged % 25, 0) << "choose a drag that ends between detents";
+  w.Timer1Timer();
+  EXPECT_EQ(slider->Position(), dragged);
+  QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, knob + QPoint(0, 20));
+  w.Timer1Timer();
+  EXPECT_EQ(slider->Position() % 25, 0);
+}
+
+// ---- Readouts ----
+
+TEST_F(MainWindowTest, ReadoutsFollowTheSliders) {
+  TFruvowf& w = CreateWindow();
+  EXPECT_EQ(w.L1->text(), QStringLiteral(" 50%"));
+  EXPECT_EQ(w.L2->text(), QStringLiteral(" 3"));
+  EXPECT_EQ(w.L3->text(), QStringLiteral(" "));
+  w.TrackBar1->SetPosition(0);
+  EXPECT_EQ(w.L1->text(), QStringLiteral("100%"));
+  w.TrackBar2->SetPosition(100);
+  EXPECT_EQ(w.L2->text(), QStringLiteral(" 1"));
+  w.TrackBar3->SetPosition(-100);
+  EXPECT_EQ(w.L3->text(), QStringLiteral("L -68%"));
+}
+
+// ---- Status bar ----
+
+TEST_F(MainWindowTest, StatusTipCoversTheMessageWhileThePointerIsOverAControl) {
+  TFruvowf& w = CreateWindow();
+  w.SetMessageText(QStringLiteral("a message"));
+  QStatusTipEvent enter(QStringLiteral("停止"));
+  QCoreApplication::sendEvent(&w, &enter);
+  EXPECT_EQ(w.StatusBar1->ShownText(0), QStringLiteral("停止"));
+  QStatusTipEvent leave((QString()));
+  QCoreApplication::sendEvent(&w, &leave);
+  EXPECT_EQ(w.StatusBar1->ShownText(0), QStringLiteral("a message"));
+}
+
+TEST_F(MainWindowTest, MessagePanelSpansTheWindowButFifty) {
+  TFruvowf& w = CreateWindow();
+  w.StatusBar1Resize();
+  EXPECT_EQ(w.StatusBar1->PanelWidth(0), w.frameGeometry().width() - 50);
+}
+
+// ---- The skin ----
+
+TEST(SkinTest, BackgroundDecodesThroughQtsJpegReader) {
+  EXPECT_TRUE(QImageReader::supportedImageFormats().contains("jpeg"))
+      << "Qt's JPEG plugin is missing: the window would show no background";
+  const QImage background = SkinBackground();
+  ASSERT_FALSE(background.isNull());
+  EXPECT_EQ(background.size(), QSize(529, 337));
+}
+
+TEST(SkinTest, PicturesHaveTheirSizes) {
+  TBlendBMP lamp;
+  LoadLampPictures(lamp);
+  EXPECT_EQ(lamp.size(), QSize(16, 16));
+  EXPECT_TRUE(TBlendBMP::CanBlend(lamp.BMP1(), lamp.BMP2()));
+  LoadSwitchPictures(lamp);
+  EXPECT_EQ(lamp.size(), QSize(88, 32));
+  EXPECT_TRUE(TBlendBMP::CanBlend(lamp.BMP1(), lamp.BMP2()));
+  TPictureTray tray;
+  LoadKnobPicture(tray);
+  EXPECT_EQ(QSize(tray.Picture().Width(), tray.Picture().Height()), QSize(25, 14));
+  EXPECT_FALSE(AboutPicture().isNull());
+}
+
+// ---- Settings ----
+
+TEST_F(MainWindowTest, CreationWritesTheHelpAndHomePageDefaults) {
+  CreateWindow();
+  EXPECT_EQ(ReadSetting(QStringLiteral("HELPFILE")), QStringLiteral("ruvowf.HLP"));
+  EXPECT_TRUE(ReadSetting(QStringLiteral("HELPWEB")).startsWith(QStringLiteral("https://")));
+  EXPECT_TRUE(ReadSetting(QStringLiteral("InfAdr")).startsWith(QStringLiteral("https://")));
+}
+
+TEST_F(MainWindowTest, CreationKeepsStoredAddresses) {
+  WriteSetting(QStringLiteral("HELPWEB"), QStringLiteral("https://help.example/"));
+  CreateWindow();
+  EXPECT_EQ(ReadSetting(QStringLiteral("HELPWEB")), QStringLiteral("https://help.example/"));
+}
+
+TEST_F(MainWindowTest, MonauralChoiceSurvivesANewWindow) {
+  TFruvowf& first = CreateWindow();
+  first.mono1->trigger();
+  CloseWindow();
+  TFruvowf& second = CreateWindow();
+  EXPECT_TRUE(second.mono1->isChecked());
+  EXPECT_FALSE(second.Stereo2->isChecked());
+}
+
+TEST_F(MainWindowTest, NonNumericChannelSettingLeavesTheDesignState) {
+  WriteSetting(QStringLiteral("@mono1"), QStringLiteral("yes"));
+  TFruvowf& w = CreateWindow();
+  EXPECT_TRUE(w.Stereo2->isChecked());
+  EXPECT_FALSE(w.mono1->isChecked());
+  EXPECT_TRUE(services_.Messages.isEmpty());
+}
+
+TEST_F(MainWindowTest, StoredModeZeroChoosesModeTwo) {
+  WriteSetting(QStringLiteral("@Tesviamode11"), QStringLiteral("0"));
+  TFruvowf& w = CreateWindow();
+  EXPECT_TRUE(w.TesviaMode21->isChecked());
+  EXPECT_FALSE(w.Tesviamode11->isChecked());
+}
+
+TEST_F(MainWindowTest, NonNumericModeIsReportedAndTheWindowStillOpens) {
+  WriteSetting(QStringLiteral("@Tesviamode11"), QStringLiteral("two"));
+  TFruvowf& w = CreateWindow();
+  ASSERT_EQ(services_.Messages.size(), 1);
+  EXPECT_TRUE(services_.Messages.front().contains(QStringLiteral("'two' is not a valid integer value")));
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.Tesviamode11->isChecked());
+}
+
+TEST_F(MainWindowTest, ClosingSavesTheMenuStates) {
+  TFruvowf& w = CreateWindow();
+  w.TesviaMode21->trigger();
+  w.close();
+  EXPECT_EQ(ReadSetting(QStringLiteral("@Tesviamode11")), QStringLiteral("0"));
+  EXPECT_EQ(ReadSetting(QStringLiteral("@Stereo2")), QStringLiteral("1"));
+  EXPECT_EQ(ReadSetting(QStringLiteral("@mono1")), QStringLiteral("0"));
+  EXPECT_EQ(ReadSetting(QStringLiteral("@ViewSpectro1")), QStringLiteral("1"));
+}
+
+}  // namespace

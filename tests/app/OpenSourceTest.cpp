@@ -1,0 +1,173 @@
+// Opening a source in the window: the reader it picks, the information it
+// shows and the status texts of files that cannot be opened.
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+#include "Settings.h"
+#include "TFileDialog.h"
+#include "TStatusBar.h"
+#include "WaveFixtures.h"
+#include "WindowTestSupport.h"
+
+namespace {
+
+using namespace wavefixtures;
+
+using OpenSourceTest = WindowTest;
+
+QString TestData(const char* name) { return QStringLiteral(RUVOWF_TEST_DATA "/") + QString::fromLatin1(name); }
+
+TEST_F(OpenSourceTest, StandardWavIsReadDirectlyWithSevenLines) {
+  TFruvowf& w = CreateWindow();
+  const QString path = WriteFile(QStringLiteral("one second.wav"), Wav(2, Ramp(2 * 44100)));
+  ASSERT_TRUE(w.LoadSourceFile(path));
+  EXPECT_FALSE(w.IsMp3Source);
+  EXPECT_EQ(w.Control.Source, &w.MWaveFile1);
+  EXPECT_EQ(InfoLines(w), QStringList({QStringLiteral("InputFile:"), QStringLiteral("one second.wav"),
+                                       QStringLiteral("Channels:stereo"), QStringLiteral("SamplesPerSec:44100"),
+                                       QStringLiteral("BitsPerSample:16"), QStringLiteral("SampleCount:44100"),
+                                       QStringLiteral("     time:0:00:01.000")}));
+  EXPECT_TRUE(w.Memo1->isVisible());
+  EXPECT_EQ(w.ReaderPosition(), 0);
+  EXPECT_EQ(ReadSetting(QStringLiteral("LoadFile")), path);
+  w.ActionList1Update();
+  EXPECT_TRUE(w.AutoLevel->isEnabled());
+  EXPECT_TRUE(w.Execute->isEnabled());
+  EXPECT_FALSE(w.Rewind->isEnabled());
+}
+
+struct ConvertedCase {
+  const char* Name;
+  int Channels;
+  std::uint32_t Rate;
+  std::uint16_t Bits;
+  const char* ChannelsLine;
+};
+
+class ConvertedWavTest : public WindowTest, public ::testing::WithParamInterface<ConvertedCase> {};
+
+// Any other PCM WAV is decoded to the output format, and described in the
+// file's own terms.
+TEST_P(ConvertedWavTest, GoesThroughTheConvertingInputWithItsOwnFormat) {
+  const ConvertedCase& c = GetParam();
+  TFruvowf& w = CreateWindow();
+  const std::uint32_t frames = c.Rate / 2;
+  const std::string data(frames * c.Channels * (c.Bits / 8), c.Bits == 8 ? '\x80' : '\0');
+  const QString path =
+      WriteFile(QString::fromLatin1(c.Name), Riff(Fmt(std::uint16_t(c.Channels), c.Rate, c.Bits) + Chunk("data", data)));
+  ASSERT_TRUE(w.LoadSourceFile(path)) << w.StatusBar1->PanelText(0).toStdString();
+  EXPECT_TRUE(w.IsMp3Source);
+  EXPECT_EQ(w.Control.Source, &w.MacmMP3In1);
+  const QStringList lines = InfoLines(w);
+  ASSERT_EQ(lines.size(), 7) << lines.join(u'|').toStdString();
+  EXPECT_EQ(lines[2], QString::fromLatin1(c.ChannelsLine));
+  EXPECT_EQ(lines[3], QStringLiteral("SamplesPerSec:%1").arg(c.Rate));
+  EXPECT_EQ(lines[4], QStringLiteral("BitsPerSample:%1").arg(c.Bits));
+  EXPECT_EQ(lines[5], QStringLiteral("SampleCount:%1").arg(frames));
+  EXPECT_EQ(lines[6], QStringLiteral("     time:0:00:00.500"));
+  EXPECT_EQ(w.ReaderPosition(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ConvertedWavTest,
+                         ::testing::Values(ConvertedCase{"eight_bit.wav", 1, 22050, 8, "Channels:monaural"},
+                                           ConvertedCase{"rate48k.wav", 2, 48000, 16, "Channels:stereo"},
+                                           ConvertedCase{"rate22k.WAV", 2, 22050, 16, "Channels:stereo"}),
+                         [](const ::testing::TestParamInfo<ConvertedCase>& info) {
+                           std::string name = info.param.Name;
+                           return name.substr(0, name.find('.'));
+                         });
+
+TEST_F(OpenSourceTest, Mp3ShowsFourLinesWithTheStreamsRate) {
+  TFruvowf& w = CreateWindow();
+  const QString path = TestData("tone22k_mono.mp3");
+  ASSERT_TRUE(w.LoadSourceFile(path));
+  EXPECT_TRUE(w.IsMp3Source);
+  EXPECT_EQ(InfoLines(w), QStringList({QStringLiteral("InputFile:"), QStringLiteral("tone22k_mono.mp3"),
+                                       QStringLiteral("Channels:monaural"), QStringLiteral("SamplesPerSec:22050")}));
+  EXPECT_EQ(w.ReaderChannels(), 2) << "decoded to the stereo output format";
+  EXPECT_TRUE(services_.Messages.isEmpty());
+}
+
+TEST_F(OpenSourceTest, MissingFileIsNotFoundAndChangesNothingElse) {
+  TFruvowf& w = CreateWindow();
+  const QString wav = WriteFile(QStringLiteral("a.wav"), Wav(1, Ramp(1000)));
+  ASSERT_TRUE(w.LoadSourceFile(wav));
+  const QString missing = FilePath(QStringLiteral("gone.wav"));
+  EXPECT_FALSE(w.LoadSourceFile(missing));
+  EXPECT_EQ(w.StatusBar1->PanelText(0), missing + QStringLiteral(" is not found."));
+  EXPECT_EQ(ReadSetting(QStringLiteral("LoadFile")), wav);
+  EXPECT_EQ(w.ReaderPosition(), 0) << "the open source stays open";
+}
+
+TEST_F(OpenSourceTest, FolderIsNotAFile) {
+  TFruvowf& w = CreateWindow();
+  EXPECT_FALSE(w.LoadSourceFile(folder_.path()));
+  EXPECT_EQ(w.StatusBar1->PanelText(0), folder_.path() + QStringLiteral(" is not found."));
+}
+
+struct DamagedCase {
+  const char* Name;
+  std::string Bytes;
+};
+
+class DamagedFileTest : public WindowTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedFileTest, CannotBeOpenedAndLeavesNoSource) {
+  TFruvowf& w = CreateWindow();
+  const QString path = WriteFile(QString::fromLatin1(GetParam().Name), GetParam().Bytes);
+  EXPECT_FALSE(w.LoadSourceFile(path));
+  EXPECT_EQ(w.StatusBar1->PanelText(0), path + QStringLiteral(" ..can not open."));
+  EXPECT_LT(w.ReaderPosition(), 0);
+  EXPECT_EQ(ReadSetting(QStringLiteral("LoadFile")), path) << "recorded even when it fails";
+  w.ActionList1Update();
+  EXPECT_FALSE(w.AutoLevel->isEnabled());
+  EXPECT_FALSE(w.Execute->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedFileTest,
+    ::testing::Values(DamagedCase{"not_riff.wav", "this is not a sound file at all"},
+                      DamagedCase{"no_fmt.wav", Riff(Data(Ramp(100)))},
+                      DamagedCase{"three_channels.wav", Riff(Fmt(3) + Data(Ramp(300)))},
+                      DamagedCase{"no_frames.mp3", std::string(4000, 'x')},
+                      DamagedCase{"empty.wav", std::string()}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) {
+      std::string name = info.param.Name;
+      return name.substr(0, name.find('.'));
+    });
+
+TEST_F(OpenSourceTest, OpenDialogOffersTheFourFiltersAndStartsAtTheLastFile) {
+  const QString wav = WriteFile(QStringLiteral("last.wav"), Wav(1, Ramp(1000)));
+  WriteSetting(QStringLiteral("LoadFile"), wav);
+  TFruvowf& w = CreateWindow();
+  services_.FilesToOpen.push_back(std::nullopt);
+  w.Open1->trigger();
+  EXPECT_EQ(services_.LastOpenStart, wav);
+  EXPECT_EQ(services_.LastOpenFilter,
+            QStringLiteral("*.wav;*.MP3 (*.wav *.MP3);;*.wav (*.wav);;*.MP3 (*.MP3);;all (*)"));
+  EXPECT_LT(w.ReaderPosition(), 0) << "cancelling opens nothing";
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("non"));
+
+  services_.FilesToOpen.push_back(wav);
+  w.Open1->trigger();
+  EXPECT_EQ(w.ReaderPosition(), 0);
+  EXPECT_FALSE(w.MWaveOut1.Enabled()) << "the Open command only opens";
+}
+
+TEST_F(OpenSourceTest, PlayWithoutASourceAsksForAFileFirst) {
+  TFruvowf& w = CreateWindow();
+  services_.FilesToOpen.push_back(std::nullopt);
+  w.Play->trigger();
+  EXPECT_FALSE(w.MWaveOut1.Enabled());
+  EXPECT_TRUE(services_.LastOpenFilter.startsWith(QStringLiteral("*.wav;*.MP3")));
+}
+
+TEST(FileDialogFilterTest, TurnsPairsIntoQtsFilterList) {
+  EXPECT_EQ(TFileDialog::QtFilter(QStringLiteral("*.wav|*.wav")), QStringLiteral("*.wav (*.wav)"));
+  EXPECT_EQ(TFileDialog::QtFilter(QStringLiteral("Sound (mine)|*.a;*.b")), QStringLiteral("Sound [mine] (*.a *.b)"));
+  EXPECT_EQ(TFileDialog::QtFilter(QString()), QString());
+}
+
+}  // namespace

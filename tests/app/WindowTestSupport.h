@@ -1,0 +1,86 @@
+// The main window under test: a fresh settings store in a private folder,
+// answers in place of the user's, and sound files built in the tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "UserServices.h"
+#include "rvfMain.h"
+
+// Answers dialogs from a script and records every message and every
+// address the window hands to the desktop. A dialog that finds no answer
+// left counts as cancelled.
+class ScriptedServices : public UserServices {
+ public:
+  std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& startPath, const QString& filter) override;
+  std::optional<QString> ChooseFileToSave(QWidget* parent, const QString& startPath, const QString& filter,
+                                          const QString& defaultSuffix) override;
+  bool ConfirmWarning(QWidget* parent, const QString& text) override;
+  void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
+  void Beep() override { ++Beeps; }
+  bool OpenUrl(const QUrl& url) override;
+
+  std::deque<std::optional<QString>> FilesToOpen;
+  std::deque<std::optional<QString>> FilesToSave;
+  std::deque<bool> Confirmations;
+
+  QString LastOpenStart;
+  QString LastOpenFilter;
+  QString LastSaveStart;
+  QString LastSaveFilter;
+  QString LastSaveSuffix;
+  QStringList Warnings;
+  QStringList Messages;
+  std::vector<QUrl> OpenedUrls;
+  int Beeps = 0;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A new window, shown offscreen, created with the current settings.
+  TFruvowf& CreateWindow();
+  // Closes and destroys the window, as quitting does.
+  void CloseWindow();
+
+  // Writes `bytes` as a file in the test's folder and returns its path.
+  QString WriteFile(const QString& name, const std::string& bytes) const;
+  QString FilePath(const QString& name) const;
+
+  // Lets the window's own timer and the device run for a while.
+  static void Pump(int milliseconds);
+  // Runs events until `done` holds; false when `milliseconds` passed first.
+  template <typename Condition>
+  static bool PumpUntil(Condition done, int milliseconds);
+
+  QTemporaryDir folder_;
+  ScriptedServices services_;
+  std::unique_ptr<TFruvowf> window_;
+};
+
+template <typename Condition>
+bool WindowTest::PumpUntil(Condition done, int milliseconds) {
+  QDeadlineTimer deadline(milliseconds);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  }
+  return true;
+}
+
+// The lines of the window's file information.
+QStringList InfoLines(const TFZimba& window);
