@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "FilterCoefficients.h"
+#include "FirstPaintProbe.h"
 #include "ProcessFlags.h"
 #include "Settings.h"
 #include "SkinPictures.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   SetRegistryKeyPath(QString::fromUtf8(SettingsKeyName));
   TFruvowf window;
   TDialog1 aboutBox(&window);
+  InstallFirstPaintProbe(window);
   window.show();
   const int status = application.exec();
   FlushSettings();
