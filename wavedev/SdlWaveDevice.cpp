@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -144,6 +145,9 @@ class SdlWaveDevice final : public WaveDevice {
     }
     target_ = &target;
     silence_ = obtained.silence;
+    periodMilliseconds_ = obtained.freq > 0 ? static_cast<Uint64>(obtained.samples) * 1000u / obtained.freq : 0;
+    silentCallbacks_.store(0);
+    drainOnClose_ = false;
     count_ = 0;
     head_ = 0;
     offset_ = 0;
@@ -155,6 +159,7 @@ class SdlWaveDevice final : public WaveDevice {
 
   std::int32_t Close() override {
     if (!device_) return kWaveNotOpen;
+    if (drainOnClose_ && started_) WaitUntilPlayed();
     Reset();
     device_.Close();
     subsystem_.Release();
@@ -165,6 +170,8 @@ class SdlWaveDevice final : public WaveDevice {
   std::int32_t Reset() override {
     if (!device_) return kWaveNotOpen;
     SdlDeviceLock lock(device_.Get());
+    // Blocks thrown away unplayed: closing need not wait for them.
+    if (count_ > 0) drainOnClose_ = false;
     offset_ = 0;
     while (count_ > 0) FinishHead();
     return kWaveOk;
@@ -191,6 +198,7 @@ class SdlWaveDevice final : public WaveDevice {
       fifo_[(head_ + count_) % fifo_.size()] = &header;
       ++count_;
       MarkQueued(header);
+      drainOnClose_ = true;
     }
     if (!started_) {
       SDL_PauseAudioDevice(device_.Get(), 0);
@@ -206,8 +214,18 @@ class SdlWaveDevice final : public WaveDevice {
     static_cast<SdlWaveDevice*>(self)->Fill(stream, static_cast<std::uint32_t>(length));
   }
 
+  // A block counts as done once the callback has copied it, but the copy
+  // still has to pass SDL's buffer and the sound system's before it is
+  // heard. After the last block, closing waits until the callback has
+  // handed out nothing but silence a few times, or a bound passes.
+  void WaitUntilPlayed() {
+    const Uint64 deadline = SDL_GetTicks64() + 4 * periodMilliseconds_ + 250;
+    while (silentCallbacks_.load() < kSilentCallbacksBeforeClose && SDL_GetTicks64() < deadline) SDL_Delay(2);
+  }
+
   // Runs on SDL's audio thread with the device lock held.
   void Fill(Uint8* out, std::uint32_t length) {
+    const std::uint32_t asked = length;
     while (count_ > 0) {
       const WaveHeader& header = *fifo_[head_];
       const std::uint32_t left = header.BufferLength - offset_;
@@ -222,6 +240,11 @@ class SdlWaveDevice final : public WaveDevice {
       FinishHead();
     }
     if (length > 0) std::memset(out, silence_, length);
+    if (length < asked) {
+      silentCallbacks_.store(0);
+    } else {
+      silentCallbacks_.fetch_add(1);
+    }
   }
 
   // With the device lock held.
@@ -233,6 +256,8 @@ class SdlWaveDevice final : public WaveDevice {
     target_->PostDone(header);
   }
 
+  static constexpr int kSilentCallbacksBeforeClose = 3;
+
   // Twice the largest ring a component uses.
   std::array<WaveHeader*, 64> fifo_{};
   std::size_t head_ = 0;
@@ -240,6 +265,10 @@ class SdlWaveDevice final : public WaveDevice {
   std::uint32_t offset_ = 0;  // bytes of the head block already played
   Uint8 silence_ = 0;
   bool started_ = false;
+  // Something was written and not thrown away since the device opened.
+  bool drainOnClose_ = false;
+  Uint64 periodMilliseconds_ = 0;
+  std::atomic<int> silentCallbacks_{0};
   WaveNotifyTarget* target_ = nullptr;
   std::string lastError_;
   SdlAudioSubsystem subsystem_;

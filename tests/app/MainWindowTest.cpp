@@ -43,7 +43,8 @@ TEST_F(MainWindowTest, FreshStartIsIdleWithOnlyPlayEnabled) {
 
 TEST_F(MainWindowTest, FilterLampLightsWithinTwoTicks) {
   TFruvowf& w = CreateWindow();
-  EXPECT_EQ(w.BlendBMP2->BlendRatio(), 0);
+  w.Timer1->stop();  // the test ticks
+  w.BlendBMP2->SetBlendRatio(0);
   w.Timer1Timer();
   EXPECT_EQ(w.BlendBMP2->BlendRatio(), 50);
   w.Timer1Timer();
@@ -56,6 +57,7 @@ TEST_F(MainWindowTest, FilterLampLightsWithinTwoTicks) {
 
 TEST_F(MainWindowTest, OverflowLampGoesDarkInTwentyFiveTicks) {
   TFruvowf& w = CreateWindow();
+  w.Timer1->stop();
   w.OnOverFlow();
   EXPECT_EQ(w.BlendBMP1->BlendRatio(), 100);
   for (int tick = 0; tick < 24; ++tick) w.Timer1Timer();

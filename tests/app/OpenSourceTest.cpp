@@ -159,7 +159,7 @@ TEST_F(OpenSourceTest, OpenDialogOffersTheFourFiltersAndStartsAtTheLastFile) {
 TEST_F(OpenSourceTest, PlayWithoutASourceAsksForAFileFirst) {
   TFruvowf& w = CreateWindow();
   services_.FilesToOpen.push_back(std::nullopt);
-  w.Play->trigger();
+  Click(w, w.Play);
   EXPECT_FALSE(w.MWaveOut1.Enabled());
   EXPECT_TRUE(services_.LastOpenFilter.startsWith(QStringLiteral("*.wav;*.MP3")));
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QAction>
 #include <QLabel>
 #include <QTest>
 
@@ -97,6 +98,11 @@ QString WindowTest::WriteFile(const QString& name, const std::string& bytes) con
 }
 
 QString WindowTest::FilePath(const QString& name) const { return folder_.filePath(name); }
+
+void WindowTest::Click(TFZimba& window, QAction* command) {
+  window.ActionList1Update();
+  command->trigger();
+}
 
 void WindowTest::Pump(int milliseconds) {
   QDeadlineTimer deadline(milliseconds);

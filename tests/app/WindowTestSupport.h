@@ -61,6 +61,10 @@ class WindowTest : public ::testing::Test {
   QString WriteFile(const QString& name, const std::string& bytes) const;
   QString FilePath(const QString& name) const;
 
+  // Runs a command as the user would: the idle update has set the
+  // command's state before anyone can click it.
+  static void Click(TFZimba& window, QAction* command);
+
   // Lets the window's own timer and the device run for a while.
   static void Pump(int milliseconds);
   // Runs events until `done` holds; false when `milliseconds` passed first.

@@ -1,0 +1,241 @@
+// Playback in the window, heard through SDL's disk driver: what reaches
+// the "sound card" is compared sample for sample with the source.
+#include <QAction>
+#include <QFile>
+#include <QTimer>
+#include <cstring>
+
+#include "FilterCoefficients.h"
+#include "MyHSlide.h"
+#include "PictureTray.h"
+#include "TStatusBar.h"
+#include "WaveFixtures.h"
+#include "WindowTestSupport.h"
+
+namespace {
+
+using namespace wavefixtures;
+
+constexpr int kBlock = 4410;  // frames of a playback block at 44100 Hz
+
+// What the disk driver has written since the device last opened.
+std::vector<std::int16_t> Captured() {
+  QFile file(QFile::decodeName(qgetenv("SDL_DISKAUDIOFILE")));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size()) / 2);
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+  return samples;
+}
+
+std::size_t FirstSound(const std::vector<std::int16_t>& samples) {
+  return static_cast<std::size_t>(std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; }) -
+                                  samples.begin());
+}
+
+// The heard sound from where `expected` begins: the device plays silence
+// between opening and the first block, which is skipped by lining up the
+// first sounding samples.
+std::vector<std::int16_t> Aligned(const std::vector<std::int16_t>& heard, const std::vector<std::int16_t>& expected) {
+  const std::size_t heardStart = FirstSound(heard);
+  const std::size_t expectedStart = FirstSound(expected);
+  if (heardStart < expectedStart || heardStart == heard.size()) return {};
+  return {heard.begin() + static_cast<std::ptrdiff_t>(heardStart - expectedStart), heard.end()};
+}
+
+// Frame by frame as the block handler fades in: sample * i / frames.
+std::vector<std::int16_t> FadedIn(std::vector<std::int16_t> samples, int channels, std::size_t from = 0) {
+  for (std::size_t i = 0; i < kBlock && from + i * channels < samples.size(); ++i) {
+    for (int c = 0; c < channels; ++c) {
+      std::int16_t& s = samples[from + i * channels + c];
+      s = static_cast<std::int16_t>(std::int32_t{s} * static_cast<std::int32_t>(i) / kBlock);
+    }
+  }
+  return samples;
+}
+
+class PlaybackTest : public WindowTest {
+ protected:
+  // Filter off and the level at the top: the filter passes the sound
+  // through unchanged, so what is heard is the source itself.
+  TFruvowf& CreatePassThroughWindow() {
+    TFruvowf& w = CreateWindow();
+    w.TrackBar1->SetPosition(0);
+    w.BlendBMP2Click();
+    w.TesviaMode21->trigger();
+    return w;
+  }
+
+  bool WaitForPlaybackEnd(TFruvowf& w, int milliseconds = 15000) {
+    return PumpUntil([&] { return !w.MWaveOut1.Enabled(); }, milliseconds);
+  }
+};
+
+TEST_F(PlaybackTest, PlaysTheSourceToItsLastFrameAfterAFadeIn) {
+  TFruvowf& w = CreatePassThroughWindow();
+  // Not a whole number of blocks, so the last block ends in silence.
+  const std::vector<std::int16_t> source = Ramp(2 * (3 * kBlock + 1234), 7, 11);
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("song.wav"), Wav(2, source))));
+  Click(w, w.Play);
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("play"));
+  EXPECT_TRUE(w.MWaveOut1.Enabled());
+  EXPECT_EQ(w.MWaveOut1.BufSize1(), kBlock);
+  ASSERT_TRUE(WaitForPlaybackEnd(w));
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
+  EXPECT_EQ(w.ReaderPosition(), 0) << "rewound at the end";
+
+  const std::vector<std::int16_t> expected = FadedIn(source, 2);
+  const std::vector<std::int16_t> heard = Aligned(Captured(), expected);
+  ASSERT_GE(heard.size(), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
+  EXPECT_TRUE(std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(expected.size()), heard.end(),
+                          [](std::int16_t s) { return s == 0; }));
+}
+
+TEST_F(PlaybackTest, MonoSourcePlaysMono) {
+  TFruvowf& w = CreatePassThroughWindow();
+  const std::vector<std::int16_t> source = Ramp(kBlock + 500, 3, 5);
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("mono.wav"), Wav(1, source))));
+  w.PlayStart();
+  ASSERT_TRUE(WaitForPlaybackEnd(w));
+  EXPECT_EQ(w.MWaveOut1.Channnels(), mwMono);
+  const std::vector<std::int16_t> expected = FadedIn(source, 1);
+  const std::vector<std::int16_t> heard = Aligned(Captured(), expected);
+  ASSERT_GE(heard.size(), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
+}
+
+TEST_F(PlaybackTest, StopKeepsThePlaceAndPlayResumesWithAFreshFadeIn) {
+  TFruvowf& w = CreatePassThroughWindow();
+  const std::vector<std::int16_t> source = Ramp(2 * 44100 * 3, 1, 3);
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("long.wav"), Wav(2, source))));
+  w.PlayStart();
+  Pump(700);
+  Click(w, w.Stop);
+  EXPECT_FALSE(w.MWaveOut1.Enabled());
+  EXPECT_FALSE(w.StopRequested);
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
+  const int stoppedAt = w.ReaderPosition();
+  ASSERT_GT(stoppedAt, 0);
+  ASSERT_LT(stoppedAt, 44100 * 3);
+  EXPECT_EQ(stoppedAt % kBlock, 0);
+
+  w.PlayStart();
+  Pump(300);
+  Click(w, w.Stop);
+  const std::size_t from = static_cast<std::size_t>(stoppedAt) * 2;
+  const std::vector<std::int16_t> resumed(source.begin() + static_cast<std::ptrdiff_t>(from),
+                                          source.begin() + static_cast<std::ptrdiff_t>(from + 2 * kBlock));
+  const std::vector<std::int16_t> expected = FadedIn(resumed, 2);
+  const std::vector<std::int16_t> heard = Aligned(Captured(), expected);
+  ASSERT_GE(heard.size(), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
+
+  w.ActionList1Update();
+  EXPECT_TRUE(w.Rewind->isEnabled());
+  Click(w, w.Rewind);
+  EXPECT_EQ(w.ReaderPosition(), 0);
+}
+
+TEST_F(PlaybackTest, RewindDuringPlaybackStopsAndGoesBack) {
+  TFruvowf& w = CreatePassThroughWindow();
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("long.wav"), Wav(2, Ramp(2 * 44100 * 2)))));
+  w.PlayStart();
+  Pump(300);
+  w.RewindExecute();
+  EXPECT_FALSE(w.MWaveOut1.Enabled());
+  EXPECT_EQ(w.ReaderPosition(), 0);
+}
+
+// The level slider moved while blocks are queued: the next block read
+// carries the change, so it is heard after the queued ones, at most four.
+TEST_F(PlaybackTest, SliderChangeReachesTheNextBlockRead) {
+  TFruvowf& w = CreatePassThroughWindow();
+  const std::vector<std::int16_t> source(2 * 44100 * 2, 16000);
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("steady.wav"), Wav(2, source))));
+  w.PlayStart();
+  Pump(500);
+  const int readWhenMoved = w.ReaderPosition();
+  w.TrackBar1->SetPosition(50);
+  ASSERT_TRUE(WaitForPlaybackEnd(w));
+  const std::vector<std::int16_t> heard = Aligned(Captured(), FadedIn(source, 2));
+  std::size_t firstChanged = kBlock;  // after the fade-in
+  while (firstChanged * 2 < heard.size() && heard[firstChanged * 2] == 16000) ++firstChanged;
+  // The gain glides, so the very first samples may still round to the old
+  // level.
+  EXPECT_GE(firstChanged, static_cast<std::size_t>(readWhenMoved));
+  EXPECT_LE(firstChanged, static_cast<std::size_t>(readWhenMoved) + 8);
+  EXPECT_LE(static_cast<int>(w.MWaveOut1.Blocks1()), 4);
+  ASSERT_LT(firstChanged * 2 + 2 * kBlock, heard.size());
+  EXPECT_LT(heard[(firstChanged + kBlock) * 2], 9000) << "the level glides to half";
+}
+
+TEST_F(PlaybackTest, ClippingLightsTheOverflowLamp) {
+  TFruvowf& w = CreateWindow();
+  w.TrackBar1->SetPosition(0);
+  w.TrackBar2->SetPosition(0);
+  std::vector<std::int16_t> source(2 * 44100);
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = (i / 20) % 2 ? 32767 : -32768;
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("loud.wav"), Wav(2, source))));
+  int brightest = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] { brightest = std::max(brightest, w.BlendBMP1->BlendRatio()); });
+  watch.start(5);
+  w.PlayStart();
+  ASSERT_TRUE(WaitForPlaybackEnd(w));
+  EXPECT_GT(brightest, 90);
+}
+
+TEST_F(PlaybackTest, Mp3PlaysAtTheOutputRateAndSaysPlay) {
+  TFruvowf& w = CreateWindow();
+  ASSERT_TRUE(w.LoadSourceFile(QStringLiteral(RUVOWF_TEST_DATA "/tone22k_mono.mp3")));
+  Click(w, w.Play);
+  EXPECT_TRUE(w.MWaveOut1.Enabled());
+  EXPECT_EQ(w.MWaveOut1.SamplesPerSec(), 44100u);
+  EXPECT_EQ(w.MWaveOut1.Channnels(), mwStereo);
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("play"));
+  ASSERT_TRUE(WaitForPlaybackEnd(w));
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
+  EXPECT_EQ(w.ReaderPosition(), 0);
+  EXPECT_TRUE(services_.Messages.isEmpty()) << services_.Messages.join(u'\n').toStdString();
+}
+
+TEST_F(PlaybackTest, MissingSoundDeviceIsReportedInTheStatusBar) {
+  TFruvowf& w = CreateWindow();
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("a.wav"), Wav(2, Ramp(20000)))));
+  const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+  qputenv("SDL_AUDIODRIVER", "no-such-sound-system");
+  w.PlayStart();
+  qputenv("SDL_AUDIODRIVER", driver);
+  EXPECT_FALSE(w.MWaveOut1.Enabled());
+  EXPECT_EQ(w.StatusBar1->PanelText(0), QStringLiteral("wave device can not open"));
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("non"));
+  w.ActionList1Update();
+  EXPECT_TRUE(w.Play->isEnabled());
+}
+
+TEST_F(PlaybackTest, ConversionMessagesShowOncePerOperation) {
+  TFruvowf& w = CreateWindow();
+  for (int i = 0; i < 3; ++i) w.MacmMP3In1.Mp3.OnReport("Mp3Data.convert", "damaged frame");
+  EXPECT_EQ(services_.Messages.size(), 1);
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("a.wav"), Wav(2, Ramp(2000)))));
+  for (int i = 0; i < 3; ++i) w.MacmMP3In1.Mp3.OnReport("Mp3Data.convert", "damaged frame");
+  EXPECT_EQ(services_.Messages.size(), 2) << "a new operation may report again";
+  EXPECT_EQ(services_.Messages.back(), QStringLiteral("Mp3Data.convert: damaged frame"));
+}
+
+TEST_F(PlaybackTest, ModeChosenDuringPlaybackWaitsForTheNextStart) {
+  TFruvowf& w = CreateWindow();
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("a.wav"), Wav(2, Ramp(2 * 44100)))));
+  w.PlayStart();
+  EXPECT_TRUE(SoftStart);
+  w.TesviaMode21->trigger();
+  EXPECT_TRUE(w.TesviaMode21->isChecked());
+  EXPECT_TRUE(SoftStart) << "the running playback keeps its mode";
+  w.StopExecute();
+  w.PlayStart();
+  EXPECT_FALSE(SoftStart);
+  w.StopExecute();
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// Convert and Auto Level in the window: the file Convert writes is the one
+// ruvowf-cli writes with the same controls, and the scan moves the level
+// slider as the level command does.
+#include <QAction>
+#include <QFile>
+#include <QDir>
+#include <QProcess>
+#include <QTimer>
+#include <QToolButton>
+
+#include "MyHSlide.h"
+#include "ProcessFlags.h"
+#include "Settings.h"
+#include "TStatusBar.h"
+#include "WaveFixtures.h"
+#include "WindowTestSupport.h"
+
+namespace {
+
+using namespace wavefixtures;
+
+QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Presses Stop as soon as the window's long task has started its work.
+class StopOnceBusy {
+ public:
+  explicit StopOnceBusy(TFZimba& window) {
+    QObject::connect(&poll_, &QTimer::timeout, [this, &window] {
+      if (!window.Control.Busy || stopped_) return;
+      stopped_ = true;
+      window.Stop->trigger();
+    });
+    poll_.start(0);
+  }
+  bool Stopped() const { return stopped_; }
+
+ private:
+  QTimer poll_;
+  bool stopped_ = false;
+};
+
+struct ControlsCase {
+  const char* Name;
+  const char* Source;  // a file in the test data, or "" for a WAV made here
+  int Level;           // level readout percent
+  int Tesvia;          // amount step
+  int Balance;
+  bool FilterOn;
+  int Mode;
+  bool Stereo;
+};
+
+class ConvertMatchesCliTest : public WindowTest, public ::testing::WithParamInterface<ControlsCase> {};
+
+TEST_P(ConvertMatchesCliTest, WindowWritesTheSameBytesAsTheTool) {
+  const ControlsCase& c = GetParam();
+  const QString source =
+      *c.Source ? QStringLiteral(RUVOWF_TEST_DATA "/") + QString::fromLatin1(c.Source)
+                : WriteFile(QStringLiteral("source.wav"), Wav(2, Ramp(2 * 30000, 5, 97)));
+  TFruvowf& w = CreateWindow();
+  ASSERT_TRUE(w.LoadSourceFile(source));
+  w.TrackBar1->SetPosition(100 - c.Level);
+  w.TrackBar2->SetPosition((5 - c.Tesvia) * 25);
+  w.TrackBar3->SetPosition(c.Balance);
+  if (!c.FilterOn) w.BlendBMP2Click();
+  (c.Mode == 1 ? w.Tesviamode11 : w.TesviaMode21)->trigger();
+  (c.Stereo ? w.Stereo2 : w.mono1)->trigger();
+  const QString windowOutput = FilePath(QStringLiteral("window.wav"));
+  services_.FilesToSave.push_back(windowOutput);
+  Click(w, w.Execute);
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("exec"));
+  EXPECT_EQ(w.StatusBar1->PanelText(0), QString());
+  EXPECT_EQ(ReadSetting(QStringLiteral("SaveFile")), windowOutput);
+  EXPECT_EQ(w.ReaderPosition(), 0) << "rewound after the conversion";
+  EXPECT_FALSE(w.TaskRunning);
+
+  const QString cliOutput = FilePath(QStringLiteral("cli.wav"));
+  QProcess cli;
+  cli.start(QStringLiteral(RUVOWF_CLI),
+            {QStringLiteral("convert"), source, cliOutput, QStringLiteral("--level"), QString::number(c.Level),
+             QStringLiteral("--tesvia"), QString::number(c.Tesvia), QStringLiteral("--balance"),
+             QString::number(c.Balance), QStringLiteral("--filter"),
+             c.FilterOn ? QStringLiteral("on") : QStringLiteral("off"), QStringLiteral("--mode"),
+             QString::number(c.Mode), QStringLiteral("--channels"),
+             c.Stereo ? QStringLiteral("stereo") : QStringLiteral("mono")});
+  ASSERT_TRUE(cli.waitForFinished(30000));
+  ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+  const QByteArray written = ReadBytes(windowOutput);
+  EXPECT_GT(written.size(), 44);
+  EXPECT_TRUE(written == ReadBytes(cliOutput)) << "the window's file differs from the tool's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, ConvertMatchesCliTest,
+                         ::testing::Values(ControlsCase{"WavStereo", "", 50, 3, 0, true, 1, true},
+                                           ControlsCase{"WavMonoBassCut", "", 80, 5, 100, true, 2, false},
+                                           ControlsCase{"WavFilterOff", "", 100, 1, -50, false, 1, true},
+                                           ControlsCase{"Mp3Stereo", "tone44k_stereo.mp3", 70, 4, 50, true, 1, true},
+                                           ControlsCase{"Mp3Mono", "tone22k_mono.mp3", 60, 2, -100, true, 2, false}),
+                         [](const ::testing::TestParamInfo<ControlsCase>& info) { return info.param.Name; });
+
+class ConvertTest : public WindowTest {
+ protected:
+  TFruvowf& CreateWindowWithSource(int seconds = 1) {
+    TFruvowf& w = CreateWindow();
+    source_ = WriteFile(QStringLiteral("source.wav"), Wav(2, Ramp(2 * 44100 * seconds)));
+    EXPECT_TRUE(w.LoadSourceFile(source_));
+    return w;
+  }
+  QString source_;
+};
+
+TEST_F(ConvertTest, CancelledOverwriteQuestionLeavesTheOldFile) {
+  TFruvowf& w = CreateWindowWithSource();
+  const QString target = WriteFile(QStringLiteral("old.wav"), "precious");
+  services_.FilesToSave.push_back(target);
+  services_.Confirmations.push_back(false);
+  Click(w, w.Execute);
+  ASSERT_EQ(services_.Warnings.size(), 1);
+  EXPECT_EQ(services_.Warnings.front(), target + QStringLiteral("\r\nis Exists"));
+  EXPECT_EQ(ReadBytes(target), QByteArray("precious"));
+  EXPECT_EQ(ReadSetting(QStringLiteral("SaveFile")), QString());
+  EXPECT_FALSE(w.TaskRunning);
+}
+
+TEST_F(ConvertTest, ConfirmedOverwriteReplacesTheFile) {
+  TFruvowf& w = CreateWindowWithSource();
+  const QString target = WriteFile(QStringLiteral("old.wav"), "precious");
+  services_.FilesToSave.push_back(target);
+  services_.Confirmations.push_back(true);
+  Click(w, w.Execute);
+  EXPECT_EQ(ReadBytes(target).size(), 44 + 44100 * 4);
+}
+
+TEST_F(ConvertTest, StopDuringConversionLeavesNoFile) {
+  TFruvowf& w = CreateWindowWithSource(20);
+  const QString target = FilePath(QStringLiteral("out.wav"));
+  services_.FilesToSave.push_back(target);
+  StopOnceBusy stop(w);
+  Click(w, w.Execute);
+  EXPECT_TRUE(stop.Stopped());
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("out.wav")),
+            QStringList());
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("exec"));
+  EXPECT_TRUE(w.Play2->isVisible());
+  EXPECT_FALSE(w.Control.Busy);
+}
+
+TEST_F(ConvertTest, StopKeepsAFileThatWasThereBefore) {
+  TFruvowf& w = CreateWindowWithSource(20);
+  const QString target = WriteFile(QStringLiteral("old.wav"), "precious");
+  services_.FilesToSave.push_back(target);
+  services_.Confirmations.push_back(true);
+  StopOnceBusy stop(w);
+  Click(w, w.Execute);
+  EXPECT_EQ(ReadBytes(target), QByteArray("precious"));
+}
+
+TEST_F(ConvertTest, SourceIsNeverItsOwnTarget) {
+  TFruvowf& w = CreateWindowWithSource();
+  const QByteArray before = ReadBytes(source_);
+  const QString link = FilePath(QStringLiteral("link.wav"));
+  ASSERT_TRUE(QFile::link(source_, link));
+  for (const QString& target : {source_, link}) {
+    services_.FilesToSave.push_back(target);
+    services_.Confirmations.push_back(true);
+    Click(w, w.Execute);
+    EXPECT_TRUE(w.StatusBar1->PanelText(0).startsWith(target)) << w.StatusBar1->PanelText(0).toStdString();
+    EXPECT_TRUE(w.StatusBar1->PanelText(0).contains(QStringLiteral("is the file being converted")));
+  }
+  EXPECT_TRUE(services_.Warnings.isEmpty()) << "refused before the overwrite question";
+  EXPECT_EQ(ReadBytes(source_), before);
+}
+
+TEST_F(ConvertTest, UnwritableFolderShowsTheSystemsReason) {
+  TFruvowf& w = CreateWindowWithSource();
+  services_.FilesToSave.push_back(FilePath(QStringLiteral("no such folder/out.wav")));
+  Click(w, w.Execute);
+  EXPECT_TRUE(w.StatusBar1->PanelText(0).contains(QStringLiteral("No such file or directory")))
+      << w.StatusBar1->PanelText(0).toStdString();
+  EXPECT_FALSE(w.TaskRunning);
+  EXPECT_TRUE(w.Play2->isVisible());
+}
+
+TEST_F(ConvertTest, CancelledDialogWritesNothingAndRewinds) {
+  TFruvowf& w = CreateWindowWithSource();
+  services_.FilesToSave.push_back(std::nullopt);
+  Click(w, w.Execute);
+  EXPECT_EQ(w.ReaderPosition(), 0);
+  EXPECT_FALSE(w.TaskRunning);
+  EXPECT_FALSE(DropBlocked);
+  EXPECT_EQ(services_.LastSaveFilter, QStringLiteral("*.wav (*.wav)"));
+  EXPECT_EQ(services_.LastSaveSuffix, QStringLiteral("wav"));
+}
+
+TEST_F(ConvertTest, DialogStartsAtTheLastTarget) {
+  WriteSetting(QStringLiteral("SaveFile"), QStringLiteral("/music/last.wav"));
+  TFruvowf& w = CreateWindowWithSource();
+  Click(w, w.Execute);
+  EXPECT_EQ(services_.LastSaveStart, QStringLiteral("/music/last.wav"));
+}
+
+TEST_F(ConvertTest, ClosingTheWindowCancelsTheConversion) {
+  TFruvowf& w = CreateWindowWithSource(20);
+  const QString target = FilePath(QStringLiteral("out.wav"));
+  services_.FilesToSave.push_back(target);
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (w.Control.Busy) w.close();
+  });
+  closer.start(0);
+  Click(w, w.Execute);
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_FALSE(w.isVisible());
+}
+
+// ---- Auto Level ----
+
+struct LevelCase {
+  const char* Name;
+  std::vector<std::int16_t> Samples;
+  int Position;
+};
+
+class AutoLevelTest : public WindowTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(AutoLevelTest, MovesTheLevelSliderToTheComputedPosition) {
+  TFruvowf& w = CreateWindow();
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("ref.wav"), Wav(1, GetParam().Samples))));
+  w.BlendBMP2Click();  // off: the command switches it on again
+  Click(w, w.AutoLevel);
+  EXPECT_EQ(w.TrackBar1->Position(), GetParam().Position);
+  EXPECT_FALSE(w.Control.FilterOff);
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("scanning"));
+  EXPECT_EQ(w.ReaderPosition(), 0);
+  EXPECT_FALSE(w.TaskRunning);
+  EXPECT_FALSE(DropBlocked);
+}
+
+std::vector<std::int16_t> OneSampleThenSilence() {
+  std::vector<std::int16_t> samples(2000, 0);
+  samples[0] = 16384;
+  return samples;
+}
+
+INSTANTIATE_TEST_SUITE_P(References, AutoLevelTest,
+                         ::testing::Values(LevelCase{"Steady8000", std::vector<std::int16_t>(2000, 8000), 54},
+                                           LevelCase{"Impulse16384", OneSampleThenSilence(), 31},
+                                           LevelCase{"Quiet", std::vector<std::int16_t>(2000, 100), 0}),
+                         [](const ::testing::TestParamInfo<LevelCase>& info) { return info.param.Name; });
+
+TEST_F(WindowTest, StopDuringTheScanLeavesTheLevel) {
+  TFruvowf& w = CreateWindow();
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("long.wav"), Wav(2, Ramp(2 * 44100 * 20)))));
+  w.TrackBar1->SetPosition(17);
+  StopOnceBusy stop(w);
+  Click(w, w.AutoLevel);
+  EXPECT_TRUE(stop.Stopped());
+  EXPECT_EQ(w.TrackBar1->Position(), 17);
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("scanning"));
+}
+
+TEST_F(WindowTest, MonauralAutoLevelMakesTheMp3InputDecodeMono) {
+  TFruvowf& w = CreateWindow();
+  ASSERT_TRUE(w.LoadSourceFile(QStringLiteral(RUVOWF_TEST_DATA "/tone44k_stereo.mp3")));
+  w.mono1->trigger();
+  Click(w, w.AutoLevel);
+  EXPECT_EQ(w.ReaderChannels(), 1);
+  EXPECT_EQ(w.ReaderPosition(), 0);
+}
+
+}  // namespace
