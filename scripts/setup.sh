@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libsdl2-dev libmpg123-dev libsoxr-dev libjpeg62-turbo-dev
   desktop-file-utils shared-mime-info
-  fonts-ipafont-gothic xvfb xauth
+  fonts-ipafont-gothic xvfb xauth xdotool
 )
 
 missing=()

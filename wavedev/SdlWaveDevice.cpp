@@ -14,6 +14,8 @@
 
 #include <SDL.h>
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -22,6 +24,14 @@
 #include <utility>
 
 namespace {
+
+// SDL's own log lines (driver notices such as the disk driver's banner)
+// go to a logging category that is quiet unless asked for with
+// QT_LOGGING_RULES="ruvowf.sdl.info=true"; failures reach the user through
+// LastError instead.
+Q_LOGGING_CATEGORY(lcSdl, "ruvowf.sdl", QtWarningMsg)
+
+void SDLCALL ForwardSdlLog(void*, int, SDL_LogPriority, const char* message) { qCInfo(lcSdl, "%s", message); }
 
 // One reference to SDL's audio subsystem.
 class SdlAudioSubsystem {
@@ -45,6 +55,7 @@ class SdlAudioSubsystem {
     // SIGINT and SIGTERM and turn them into events nobody reads: the
     // program could no longer be stopped by a signal.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_LogSetOutputFunction(&ForwardSdlLog, nullptr);
     active_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     return active_;
   }
