@@ -43,6 +43,9 @@ void TStatusBar::resizeEvent(QResizeEvent* event) {
 void TStatusBar::Refresh(int index) {
   Panel& panel = panels_.at(static_cast<std::size_t>(index));
   panel.Label->setText(index == 0 && !tip_.isEmpty() ? tip_ : panel.Text);
+  // A long message (a path) is cut at the panel's edge; the whole of it
+  // shows when the pointer rests on it.
+  panel.Label->setToolTip(panel.Text);
 }
 
 void TStatusBar::PlacePanels() {
