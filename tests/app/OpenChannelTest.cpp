@@ -27,6 +27,7 @@ struct Framing {
   std::string message;
   std::optional<std::string> path;
 };
+void PrintTo(const Framing& c, std::ostream* os) { *os << c.name; }
 
 class DecodeOpenMessageTest : public testing::TestWithParam<Framing> {};
 
@@ -91,21 +92,19 @@ class OpenChannelTest : public testing::Test {
   QStringList received_;
 };
 
-TEST_F(OpenChannelTest, PathWithSpacesReachesTheHandler) {
+class OpenChannelPathTest : public OpenChannelTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(OpenChannelPathTest, ArrivesAsSent) {
   const auto server = MakeServer();
   ASSERT_TRUE(server->Listen());
-  EXPECT_TRUE(Send("/music/my songs/a b.wav"));
+  EXPECT_TRUE(Send(GetParam()));
   ASSERT_TRUE(WaitForMessages(1));
-  EXPECT_EQ(received_, QStringList{QStringLiteral("/music/my songs/a b.wav")});
+  EXPECT_EQ(received_, QStringList{QString::fromUtf8(GetParam())});
 }
 
-TEST_F(OpenChannelTest, NonAsciiPathArrivesAsText) {
-  const auto server = MakeServer();
-  ASSERT_TRUE(server->Listen());
-  EXPECT_TRUE(Send("/music/曲 ä.wav"));
-  ASSERT_TRUE(WaitForMessages(1));
-  EXPECT_EQ(received_, QStringList{QStringLiteral("/music/曲 ä.wav")});
-}
+INSTANTIATE_TEST_SUITE_P(Paths, OpenChannelPathTest,
+                         testing::Values("/music/my songs/a b.wav", "/music/曲 ä.wav", "\"/in quotes.wav\"",
+                                         " /leading and trailing space ", "/line\nbreak.wav", ""));
 
 TEST_F(OpenChannelTest, MessagesArriveInTurn) {
   const auto server = MakeServer();
@@ -176,6 +175,7 @@ struct Obstacle {
   void (*plant)(const std::string& path, const std::string& elsewhere);
   mode_t mode;  // of the entry at the path afterwards (lstat)
 };
+void PrintTo(const Obstacle& c, std::ostream* os) { *os << c.name; }
 
 const Obstacle kObstacles[] = {
     {"LinkToAFile",
@@ -226,6 +226,7 @@ struct BadConnection {
   const char* name;
   std::string bytes;
 };
+void PrintTo(const BadConnection& c, std::ostream* os) { *os << c.name; }
 
 class OpenChannelBadConnectionTest : public OpenChannelTest, public testing::WithParamInterface<BadConnection> {};
 

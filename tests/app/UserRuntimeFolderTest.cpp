@@ -39,6 +39,7 @@ struct UnusableRuntime {
   std::optional<std::string> value;  // "@" stands for the test's temporary folder
   mode_t mode;                       // of the folder "@/run", when 0 not made
 };
+void PrintTo(const UnusableRuntime& c, std::ostream* os) { *os << c.name; }
 
 class RuntimeFallbackTest : public UserRuntimeFolderTest, public testing::WithParamInterface<UnusableRuntime> {};
 
@@ -84,6 +85,7 @@ struct PlantedEntry {
   void (*plant)(const std::string& path, const std::string& elsewhere);
   mode_t expectedMode;  // of the planted entry afterwards (lstat)
 };
+void PrintTo(const PlantedEntry& c, std::ostream* os) { *os << c.name; }
 
 const PlantedEntry kPlantedEntries[] = {
     {"LinkToAPrivateFolder",
