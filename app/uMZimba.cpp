@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "ActionLink.h"
+#include "OpenChannelServer.h"
 #include "FilterCoefficients.h"
 #include "MyHSlide.h"
 #include "PictureTray.h"
@@ -248,6 +250,11 @@ void TFZimba::CreateComponents() {
   Timer1 = Named(new QTimer(this), "Timer1");
   Timer1->setInterval(50);
   Timer1->start();
+
+  Open = Named(new OpenChannelServer(DdeServiceName, DdeTopicName,
+                                     [this](const QString& macro) { OpenRequested(macro); }, this),
+               "Open");
+  Open->Listen();
 
   OpenDialog1 = Named(new TFileDialog(this), "OpenDialog1");
   OpenDialog1->Filter = QStringLiteral("*.wav;*.MP3|*.wav;*.MP3|*.wav|*.wav|*.MP3|*.MP3|all|*.*");
@@ -681,6 +688,16 @@ void TFZimba::OpenExecuteMacro(const QStringList& Msg) {
   }
   OpenDialog1->FileName = text;
   if (LoadSourceFile(text)) PlayStart();
+}
+
+void TFZimba::OpenRequested(const QString& macro) {
+  // A file handed over while a task runs would cancel it; the sender is
+  // another program, so the task goes on and the request is refused.
+  if (DropBlocked) {
+    services_->Beep();
+    return;
+  }
+  OpenExecuteMacro(macro.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))));
 }
 
 void TFZimba::DropFiles(const QStringList& paths) {

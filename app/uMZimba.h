@@ -32,6 +32,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class OpenChannelServer;
 class TBlendBMP;
 class TFileDialog;
 class TMyVSlide;
@@ -77,6 +78,8 @@ class TFZimba : public QMainWindow {
   QMenuBar* MainMenu1;
   TPictureTray* PictureTray1;
   QTimer* Timer1;
+  // The receiving end of the open requests a second start sends.
+  OpenChannelServer* Open;
   TFileDialog* OpenDialog1;
   TFileDialog* SaveDialog1;
 
@@ -178,6 +181,10 @@ class TFZimba : public QMainWindow {
   // A path from outside: handed over by a second start (as lines), dropped
   // on the window, or named on the command line.
   void OpenExecuteMacro(const QStringList& Msg);
+  // A request that came through the open channel: handed to
+  // OpenExecuteMacro as its lines, or refused with a beep while a
+  // conversion or a scan runs.
+  void OpenRequested(const QString& macro);
   void DropFiles(const QStringList& paths);
   void OpenCommandLineFile();
 

@@ -13,13 +13,13 @@ source scripts/virtual-display.sh
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-virtual_display_start ./build/app/ruvowf "$work/music.wav"
-program=$!
+virtual_display_start "$program" "$work/music.wav"
+pid=$!
 sleep 3  # start-up and the first blocks
-program_before=$(cpu_ticks "$program")
+program_before=$(cpu_ticks "$pid")
 server_before=$(cpu_ticks "$virtual_display_server")
 sleep "$seconds"
-program_after=$(cpu_ticks "$program")
+program_after=$(cpu_ticks "$pid")
 server_after=$(cpu_ticks "$virtual_display_server")
 hz=$(getconf CLK_TCK)
 awk -v p=$((program_after - program_before)) -v s=$((server_after - server_before)) -v t="$seconds" -v hz="$hz" \

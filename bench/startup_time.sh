@@ -12,7 +12,7 @@ export SDL_AUDIODRIVER=dummy RUVOWF_FIRST_PAINT_PROBE=1
 times=()
 for _ in $(seq "$starts"); do
   before=$(date +%s%N)
-  painted=$(./build/app/ruvowf | awk '/^first-paint/ {print $2}')
+  painted=$("$program" | awk '/^first-paint/ {print $2}')
   times+=($(((painted - before) / 1000000)))
 done
 sorted=$(printf '%s\n' "${times[@]}" | sort -n)

@@ -12,7 +12,7 @@ wav=${2:-$work/demo.wav}
 [ -n "${2:-}" ] || ./build/bench/make_bench_wav "$wav" --seconds 10 >/dev/null
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
-virtual_display_start ./build/app/ruvowf "$wav"
+virtual_display_start "$program" "$wav"
 sleep "${SCREENSHOT_DELAY:-2}"
 ./build/tools/grab_screen "$out"
 echo "Screenshot written to $out"

@@ -15,8 +15,8 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/heard.raw
 step() { echo "session: $*"; }
 
 step "open $work/music.wav (it plays on the first timer tick)"
-virtual_display_start ./build/app/ruvowf "$work/music.wav" 2>"$work/program.err"
-program=$!
+virtual_display_start "$program" "$work/music.wav" 2>"$work/program.err"
+pid=$!
 window=""
 for _ in $(seq 50); do
   window=$(xdotool search --onlyvisible --name '^Ruvo for Wave File$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
@@ -56,8 +56,8 @@ if ! cmp -s "$work/converted.wav" "$work/cli.wav"; then
   exit 1
 fi
 step "converted file matches ruvowf-cli convert --level 50 --tesvia 4 --balance 0"
-kill "$program"
-wait "$program" 2>/dev/null || true
+kill "$pid"
+wait "$pid" 2>/dev/null || true
 if [ -s "$work/program.err" ]; then
   echo "session: the program printed:" >&2
   cat "$work/program.err" >&2

@@ -1,6 +1,7 @@
 # Sourced by the scripts that run the program on a virtual X display: a
-# private home (a first start, the user's own settings untouched) and an
-# Xvfb server, both removed when the sourcing script exits. Sets $work.
+# private home (a first start, the user's own settings untouched) with the
+# built program installed in it, and an Xvfb server, all removed when the
+# sourcing script exits. Sets $work and $program.
 work=$(mktemp -d)
 virtual_display_stop() {
   local pid
@@ -23,6 +24,10 @@ export DISPLAY=:$virtual_display_number
 Xvfb "$DISPLAY" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
 virtual_display_server=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$virtual_display_number" ] && break; sleep 0.1; done
+
+# The built program, installed in the private home, so it shows its window
+# rather than the setup dialog.
+program=$(scripts/install-built.sh)
 
 # Starts a program in the background on the display; it is stopped at exit.
 # The pid is in $!.
