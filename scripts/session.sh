@@ -17,12 +17,7 @@ step() { echo "session: $*"; }
 step "open $work/music.wav (it plays on the first timer tick)"
 virtual_display_start "$program" "$work/music.wav" 2>"$work/program.err"
 pid=$!
-window=""
-for _ in $(seq 50); do
-  window=$(xdotool search --onlyvisible --name '^Ruvo for Wave File$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "session: the window did not appear" >&2; exit 1; }
+window=$(virtual_display_wait_window 'Ruvo for Wave File') || { echo "session: the window did not appear" >&2; exit 1; }
 sleep 2
 step "played two seconds: $(stat -c %s "$work/heard.raw") bytes reached the sound device"
 

@@ -18,23 +18,14 @@ mkdir -p "$HOME/Downloads"
 cp build/app/ruvowf "$HOME/Downloads/ruvowf"
 step "start $HOME/Downloads/ruvowf"
 virtual_display_start "$HOME/Downloads/ruvowf"
-dialog=""
-for _ in $(seq 50); do
-  dialog=$(xdotool search --onlyvisible --name '^Ruvo for Wave File Setup$' 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break
-  sleep 0.1
-done
-[ -n "$dialog" ] || { echo "setup-session: no setup dialog" >&2; exit 1; }
+dialog=$(virtual_display_wait_window 'Ruvo for Wave File Setup') || { echo "setup-session: no setup dialog" >&2; exit 1; }
 sleep 0.5
 if [ -n "${1:-}" ]; then ./build/tools/grab_screen "$1" && step "dialog picture: $1"; fi
 step "press SETUP"
 xdotool key --window "$dialog" Return
 
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^Ruvo for Wave File$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "setup-session: the installed copy did not show its window" >&2; exit 1; }
+virtual_display_wait_window 'Ruvo for Wave File' >/dev/null ||
+  { echo "setup-session: the installed copy did not show its window" >&2; exit 1; }
 installed=$XDG_DATA_HOME/Korvane/ruvowf/ruvowf
 [ -x "$installed" ] || { echo "setup-session: nothing installed at $installed" >&2; exit 1; }
 step "installed at $installed, and its window is up"

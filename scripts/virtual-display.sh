@@ -35,3 +35,14 @@ virtual_display_start() {
   "$@" &
   virtual_display_programs="${virtual_display_programs:-} $!"
 }
+
+# Waits up to ten seconds for a shown window whose title is exactly $1 and
+# prints its id; fails when none appears.
+virtual_display_wait_window() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] && echo "$id"
+}
