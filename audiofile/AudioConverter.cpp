@@ -152,11 +152,11 @@ int ConversionUnprepareHeader(ConversionStream* stream, StreamHeader& header) {
 }
 
 int ConversionConvert(ConversionStream* stream, StreamHeader& header) {
+  // A failed step produces nothing: no earlier output may pass for new.
+  header.TargetLengthUsed = 0;
   if (!stream) return kConversionInvalidHandle;
   if (!(header.Status & kPrepared)) return kConversionUnprepared;
   if (header.SourceLength > 0 && !header.Source) return kConversionInvalidParam;
-  // A failed step produces nothing: no earlier output may pass for new.
-  header.TargetLengthUsed = 0;
   try {
     stream->Convert(header);
   } catch (const std::bad_alloc&) {
