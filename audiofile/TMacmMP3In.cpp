@@ -147,10 +147,7 @@ void TMacmMP3In::ReadWavHeader() {
   DataSize = data.Size();
 
   WaveFormat f = Mp3.SourceFormat.Format();
-  // The rate and the byte rate size the conversion's buffers: beyond the
-  // readable range they are refused like any other format no reader serves.
-  bool supported = (f.BitsPerSample == 8 || f.BitsPerSample == 16) && (f.Channels == 1 || f.Channels == 2) &&
-                   IsReadableRate(f.SamplesPerSec) && f.AvgBytesPerSec <= kMaxBytesPerSec;
+  bool supported = (f.BitsPerSample == 8 || f.BitsPerSample == 16) && (f.Channels == 1 || f.Channels == 2);
   if (supported && f.FormatTag == kFormatPcm) {
     supported = f.BlockAlign == f.BitsPerSample / 8 * f.Channels && f.AvgBytesPerSec == f.BlockAlign * f.SamplesPerSec;
     if (supported) {
@@ -159,6 +156,16 @@ void TMacmMP3In::ReadWavHeader() {
     }
   }
   if (!supported) RaiseRead(" ");
+  // The rate and the byte rate size the conversion's buffers: beyond the
+  // readable range they are refused before anything is sized from them.
+  if (!IsReadableRate(f.SamplesPerSec)) {
+    RaiseRead(" sample rate " + std::to_string(f.SamplesPerSec) + " Hz not supported (1 to " +
+              std::to_string(kMaxSampleRate) + " Hz)");
+  }
+  if (f.AvgBytesPerSec > kMaxBytesPerSec) {
+    RaiseRead(" " + std::to_string(f.AvgBytesPerSec) + " bytes per second not supported (at most " +
+              std::to_string(kMaxBytesPerSec) + ")");
+  }
   isMp3_ = false;
   DataStart = s.Position();
   // A size beyond the file's end (a writer that streamed and never came

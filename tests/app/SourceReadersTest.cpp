@@ -28,8 +28,7 @@ TEST_P(HostileFiles, OpenAsTheBytesInTheFileAllow) {
   std::string reason;
   ASSERT_EQ(readers.Load(path, reason), c.opened) << reason;
   if (c.opened != SourceReaders::Opened::Ready) {
-    // The format checks' message: the name and a space.
-    EXPECT_EQ(reason, path + " ");
+    EXPECT_EQ(reason.find(path + " sample rate "), 0u) << reason;
     return;
   }
   EXPECT_FALSE(readers.IsMp3Source);

@@ -17,13 +17,13 @@ using namespace wavefixtures;
 struct RefusedRate {
   const char* name;
   std::string bytes;
+  const char* text;  // follows the file's name
 };
 
 class RefusedRates : public testing::TestWithParam<RefusedRate> {};
 
 // Buffers are sized from the rate, so a rate beyond any recorder's is
-// refused with the header, like a depth no reader serves: the message is
-// the name and a space.
+// refused with the header, like a depth no reader serves.
 TEST_P(RefusedRates, AreRefusedByTheConvertingInputBeforeAnythingIsSized) {
   TempFolder folder;
   const std::string path = folder.Write("in.wav", GetParam().bytes);
@@ -33,25 +33,30 @@ TEST_P(RefusedRates, AreRefusedByTheConvertingInputBeforeAnythingIsSized) {
     input.SourceFormatTag();
     FAIL() << "no error";
   } catch (const EReadError& e) {
-    EXPECT_EQ(std::string(e.what()), path + " ");
+    EXPECT_EQ(std::string(e.what()), path + GetParam().text);
   }
   EXPECT_THROW(input.Restart(), EReadError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Headers, RefusedRates,
-                         testing::Values(RefusedRate{"HugeRate", HugeRateWav()},
-                                         RefusedRate{"ExtensibleHugeRate", ExtensibleHugeRateWav()},
-                                         RefusedRate{"JustAboveTheHighestRate", Riff(Fmt(1, 768001) + Data(Ramp(100)))},
-                                         RefusedRate{"RateZero", Riff(Fmt(1, 0) + Data(Ramp(100)))},
-                                         // A byte rate beyond 16-bit stereo at the highest rate,
-                                         // where nothing checks it against the rest.
-                                         RefusedRate{"ExtensibleByteRate",
-                                                     [] {
-                                                       std::string wav = ExtensibleHugeRateWav();
-                                                       wav.replace(24, 4, Le32(22050));
-                                                       return wav;
-                                                     }()}),
-                         [](const testing::TestParamInfo<RefusedRate>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Headers, RefusedRates,
+    testing::Values(
+        RefusedRate{"HugeRate", HugeRateWav(), " sample rate 1000000000 Hz not supported (1 to 768000 Hz)"},
+        RefusedRate{"ExtensibleHugeRate", ExtensibleHugeRateWav(),
+                    " sample rate 4294967295 Hz not supported (1 to 768000 Hz)"},
+        RefusedRate{"JustAboveTheHighestRate", Riff(Fmt(1, 768001) + Data(Ramp(100))),
+                    " sample rate 768001 Hz not supported (1 to 768000 Hz)"},
+        RefusedRate{"RateZero", Riff(Fmt(1, 0) + Data(Ramp(100))), " sample rate 0 Hz not supported (1 to 768000 Hz)"},
+        // A byte rate beyond 16-bit stereo at the highest rate, where
+        // nothing checks it against the rest.
+        RefusedRate{"ExtensibleByteRate",
+                    [] {
+                      std::string wav = ExtensibleHugeRateWav();
+                      wav.replace(24, 4, Le32(22050));
+                      return wav;
+                    }(),
+                    " 4294967295 bytes per second not supported (at most 3072000)"}),
+    [](const testing::TestParamInfo<RefusedRate>& info) { return info.param.name; });
 
 TEST(HostileFiles, TheHighestRateIsStillConverted) {
   TempFolder folder;

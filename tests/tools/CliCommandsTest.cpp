@@ -103,8 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Files, SourcesThatCannotBeOpened,
                                          // A depth no reader serves: the message is the name and a space.
                                          OpenFailure{"TwentyFourBit", Riff(Fmt(2, 44100, 24) + Data(Ramp(6))), " "},
                                          // Rates no buffer may be sized from are refused the same way.
-                                         OpenFailure{"HugeRate", HugeRateWav(), " "},
-                                         OpenFailure{"ExtensibleHugeRate", ExtensibleHugeRateWav(), " "}),
+                                         OpenFailure{"HugeRate", HugeRateWav(),
+                                                     " sample rate 1000000000 Hz not supported (1 to 768000 Hz)"},
+                                         OpenFailure{"ExtensibleHugeRate", ExtensibleHugeRateWav(),
+                                                     " sample rate 4294967295 Hz not supported (1 to 768000 Hz)"}),
                          [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
 
 TEST_F(CliTest, AFormatNoConversionServesIsRefusedAfterTheStagesMessage) {
