@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "FileErrors.h"
 #include "FileInfoText.h"
@@ -21,38 +22,71 @@ TMWaveInFl& SourceReaders::Reader() {
 SourceReaders::Opened SourceReaders::Load(const std::string& path, std::string& reason) {
   std::error_code error;
   if (!std::filesystem::exists(path, error) || std::filesystem::is_directory(path, error)) return Opened::NotFound;
+  info_.clear();
+  // Whatever goes wrong while a file is opened (a damaged header, a read the
+  // system refuses, memory) is the same to the user: this file cannot be
+  // opened. Nothing escapes to the caller.
+  try {
+    const Opened opened = OpenReaders(path, reason);
+    // The information is read here, under the same guard, so that showing
+    // it afterwards cannot fail.
+    if (opened == Opened::Ready) {
+      info_ = ReadFileInfo();
+      infoPath_ = path;
+    }
+    return opened;
+  } catch (const std::exception& e) {
+    reason = Explain(path, e);
+  } catch (...) {
+    reason = path + " unknown error";
+  }
+  // Reading closes nothing that could fail; the guard is for the rule that
+  // nothing escapes.
   try {
     MWaveFile1.Close();
-    MacmMP3In1.SetFileName(path);
-    MWaveFile1.SetFileName(path);
-    if (MacmMP3In1.SourceFormatTag() == 1 && MacmMP3In1.SourceBitsPerSample() == 16 &&
-        MacmMP3In1.SourceSamplesPerSec() == 44100) {
-      IsMp3Source = false;
-      MacmMP3In1.Close();
-      errno = 0;
-      MWaveFile1.OpenRead();
-      // Opening can fail between the two looks at the file; the reader
-      // would then stay closed and fail at its first block instead.
-      if (MWaveFile1.OpenMode() != TMWaveFile::kReading) {
-        reason = path + "\r\n" + std::strerror(errno);
-        return Opened::CannotOpen;
-      }
-      MWaveFile1.Restart();
-      return Opened::Ready;
-    }
-    IsMp3Source = true;
-    if (!MacmMP3In1.Restart()) {
-      reason = path + " no conversion for this format";
-      return Opened::CannotOpen;
-    }
-    return Opened::Ready;
-  } catch (const EFilerError& e) {
-    reason = e.what();
-    return Opened::CannotOpen;
+    MacmMP3In1.Close();
+  } catch (...) {
   }
+  info_.clear();
+  return Opened::CannotOpen;
 }
 
-std::vector<std::string> SourceReaders::FileInfo() {
+SourceReaders::Opened SourceReaders::OpenReaders(const std::string& path, std::string& reason) {
+  MWaveFile1.Close();
+  MacmMP3In1.SetFileName(path);
+  MWaveFile1.SetFileName(path);
+  if (MacmMP3In1.SourceFormatTag() == 1 && MacmMP3In1.SourceBitsPerSample() == 16 &&
+      MacmMP3In1.SourceSamplesPerSec() == 44100) {
+    IsMp3Source = false;
+    MacmMP3In1.Close();
+    errno = 0;
+    MWaveFile1.OpenRead();
+    // Opening can fail between the two looks at the file; the reader
+    // would then stay closed and fail at its first block instead.
+    if (MWaveFile1.OpenMode() != TMWaveFile::kReading) {
+      reason = path + "\r\n" + std::strerror(errno);
+      return Opened::CannotOpen;
+    }
+    MWaveFile1.Restart();
+    return Opened::Ready;
+  }
+  IsMp3Source = true;
+  if (!MacmMP3In1.Restart()) {
+    reason = path + " no conversion for this format";
+    return Opened::CannotOpen;
+  }
+  return Opened::Ready;
+}
+
+std::string SourceReaders::Explain(const std::string& path, const std::exception& e) {
+  // The file components' errors carry the whole message; others get the
+  // file's name in front.
+  if (dynamic_cast<const EFilerError*>(&e)) return e.what();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return path + " not enough memory";
+  return path + " " + e.what();
+}
+
+std::vector<std::string> SourceReaders::ReadFileInfo() {
   MacmMP3In1.OpenSource();
   const SourceFormat format{std::filesystem::path(MacmMP3In1.FileName()).filename().string(),
                             MacmMP3In1.DataLength(),
@@ -61,4 +95,15 @@ std::vector<std::string> SourceReaders::FileInfo() {
                             MacmMP3In1.SourceFormatTag(),
                             MacmMP3In1.SourceBitsPerSample()};
   return FileInfoLines(format);
+}
+
+std::vector<std::string> SourceReaders::FileInfo() {
+  if (!info_.empty() && infoPath_ == MacmMP3In1.FileName()) return info_;
+  // Asked for without a successful Load: read now, and a file that cannot
+  // be read shows as damaged instead of raising.
+  try {
+    return ReadFileInfo();
+  } catch (...) {
+    return {"InputFile:", std::filesystem::path(MacmMP3In1.FileName()).filename().string(), " this file clashed! "};
+  }
 }

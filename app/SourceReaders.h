@@ -4,6 +4,7 @@
 // and the command-line tool open sources the same way.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -18,16 +19,28 @@ class SourceReaders {
 
   // Opens `path` and picks its reader; on CannotOpen `reason` holds the
   // readers' own message. The reader in use is positioned at its first
-  // frame.
+  // frame. Raises nothing: every error while opening, of any kind, gives
+  // CannotOpen.
   Opened Load(const std::string& path, std::string& reason);
 
   // The reader the source is read through.
   TMWaveInFl& Reader();
 
-  // The file information text, one entry per line.
+  // The file information text, one entry per line: that of the file the
+  // last successful Load opened. Raises nothing; without such a file it
+  // reads the converting input's file, which shows as damaged when it
+  // cannot be read.
   std::vector<std::string> FileInfo();
 
   TMWaveFile MWaveFile1;
   TMacmMP3In MacmMP3In1;
   bool IsMp3Source = false;
+
+ private:
+  Opened OpenReaders(const std::string& path, std::string& reason);
+  std::vector<std::string> ReadFileInfo();
+  static std::string Explain(const std::string& path, const std::exception& e);
+
+  std::vector<std::string> info_;
+  std::string infoPath_;
 };

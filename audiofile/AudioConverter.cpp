@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "FormatLimits.h"
 #include "Mp3Decoder.h"
 #include "PcmDecoder.h"
 #include "PcmPipeline.h"
@@ -12,15 +13,22 @@ namespace {
 
 constexpr std::uint32_t kPrepared = 0x00020000;
 
+// The most one step's buffer may take. Real formats need far less (a step
+// of 100 ms at 768000 Hz is 300 KB); the bound stops a rate ratio that no
+// real file has from sizing buffers beyond the memory the program may use.
+constexpr std::uint64_t kMaxStepBytes = 4 * 1024 * 1024;
+
 bool IsPcmTarget(const WaveFormat& t) {
   return t.FormatTag == kFormatPcm && t.BitsPerSample == 16 && (t.Channels == 1 || t.Channels == 2) &&
-         t.SamplesPerSec > 0;
+         IsReadableRate(t.SamplesPerSec);
 }
 
 // The decoder for `source` when one can produce `target`; null otherwise.
 std::unique_ptr<SampleDecoder> DecoderFor(const FormatRecord& source, const WaveFormat& target) {
   const WaveFormat f = source.Format();
-  if (!IsPcmTarget(target) || (f.Channels != 1 && f.Channels != 2) || f.SamplesPerSec == 0) return nullptr;
+  if (!IsPcmTarget(target) || (f.Channels != 1 && f.Channels != 2) || !IsReadableRate(f.SamplesPerSec)) {
+    return nullptr;
+  }
   switch (source.EffectiveTag()) {
     case kFormatMpegLayer3: {
       // Decodes at the stream's own rate only; another rate needs a second
@@ -54,18 +62,23 @@ class ConversionStream {
   ConversionStream(std::unique_ptr<SampleDecoder> decoder, std::uint32_t sourceRate, const WaveFormat& target)
       : decoder_(std::move(decoder)), pipeline_(target), sourceRate_(sourceRate), target_(target) {}
 
-  std::uint32_t SourceBytesFor(std::uint32_t targetBytes) const {
+  // Both sizes are computed in 64 bits from rates within the readable
+  // range; a result beyond one step's bound is refused by ConversionSize.
+  std::uint64_t SourceBytesFor(std::uint32_t targetBytes) const {
     const std::uint64_t frames = targetBytes / target_.BlockAlign;
     const std::uint64_t sourceFrames = (frames * sourceRate_ + target_.SamplesPerSec - 1) / target_.SamplesPerSec;
+    if (sourceFrames > kMaxStepBytes) return kMaxStepBytes + 1;
     return decoder_->SourceBytesFor(static_cast<std::uint32_t>(sourceFrames));
   }
 
-  std::uint32_t TargetBytesFor(std::uint32_t sourceBytes) const {
+  std::uint64_t TargetBytesFor(std::uint32_t sourceBytes) const {
     const std::uint64_t frames = decoder_->MaxFramesFor(sourceBytes);
     // A resampler may release a little more than the exact ratio at once.
     const std::uint64_t targetFrames = (frames * target_.SamplesPerSec + sourceRate_ - 1) / sourceRate_ + 64;
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(targetFrames * target_.BlockAlign, 0x7FFFFFFF));
+    return targetFrames * target_.BlockAlign;
   }
+
+  std::uint32_t WaitingBytes() const { return static_cast<std::uint32_t>(pipeline_.QueuedBytes()); }
 
   void Prepare(const StreamHeader& header) {
     decoder_->Reserve(header.SourceLength);
@@ -75,7 +88,7 @@ class ConversionStream {
   void Convert(StreamHeader& header) {
     if (header.SourceLength > 0) {
       decoder_->Decode(header.Source, header.SourceLength, pipeline_);
-    } else {
+    } else if (pipeline_.QueuedBytes() == 0) {
       decoder_->Finish(pipeline_);
       pipeline_.Flush();
     }
@@ -106,7 +119,16 @@ int ConversionOpen(ConversionHandle& handle, const FormatRecord& source, const W
 
 int ConversionSize(ConversionStream* stream, std::uint32_t input, std::uint32_t& output, SizeDirection direction) {
   if (!stream) return kConversionInvalidHandle;
-  output = direction == SizeDirection::SourceForTarget ? stream->SourceBytesFor(input) : stream->TargetBytesFor(input);
+  const std::uint64_t size =
+      direction == SizeDirection::SourceForTarget ? stream->SourceBytesFor(input) : stream->TargetBytesFor(input);
+  if (size > kMaxStepBytes) return kConversionInvalidParam;
+  output = static_cast<std::uint32_t>(size);
+  return kConversionOk;
+}
+
+int ConversionWaiting(ConversionStream* stream, std::uint32_t& bytes) {
+  if (!stream) return kConversionInvalidHandle;
+  bytes = stream->WaitingBytes();
   return kConversionOk;
 }
 
@@ -130,6 +152,8 @@ int ConversionUnprepareHeader(ConversionStream* stream, StreamHeader& header) {
 }
 
 int ConversionConvert(ConversionStream* stream, StreamHeader& header) {
+  // A failed step produces nothing: no earlier output may pass for new.
+  header.TargetLengthUsed = 0;
   if (!stream) return kConversionInvalidHandle;
   if (!(header.Status & kPrepared)) return kConversionUnprepared;
   if (header.SourceLength > 0 && !header.Source) return kConversionInvalidParam;

@@ -4,8 +4,10 @@
 //
 // A conversion step takes the whole source block it is given; what cannot
 // be finished yet (part of an MP3 frame, a resampler's look-ahead) stays in
-// the stream for the next step. A step with no source data ends the stream:
-// everything held back comes out, possibly over several such steps.
+// the stream for the next step. Output beyond the step's target buffer waits
+// in the stream. A step with no source data hands out waiting output first;
+// once nothing waits, it ends the stream: everything held back comes out,
+// possibly over several such steps.
 #pragma once
 
 #include <cstdint>
@@ -55,8 +57,12 @@ using ConversionHandle = std::unique_ptr<ConversionStream, ConversionStreamDelet
 
 // kConversionNotPossible when no driver converts `source` into `target`.
 int ConversionOpen(ConversionHandle& handle, const FormatRecord& source, const WaveFormat& target);
+// kConversionInvalidParam when the size exceeds what one step may take.
 int ConversionSize(ConversionStream* stream, std::uint32_t input, std::uint32_t& output, SizeDirection direction);
+// Bytes of converted output waiting in the stream for the next steps.
+int ConversionWaiting(ConversionStream* stream, std::uint32_t& bytes);
 int ConversionPrepareHeader(ConversionStream* stream, StreamHeader& header);
 int ConversionUnprepareHeader(ConversionStream* stream, StreamHeader& header);
+// A failed step sets the target length used to 0.
 int ConversionConvert(ConversionStream* stream, StreamHeader& header);
 int ConversionClose(ConversionHandle& handle);

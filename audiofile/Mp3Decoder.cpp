@@ -34,7 +34,10 @@ bool Mp3Decoder::IsStreamRate(std::uint32_t rate) {
 Mp3Decoder::Mp3Decoder(std::uint32_t rate, int channels, std::uint32_t avgBytesPerSec)
     : handle_(std::make_unique<Handle>()),
       rate_(rate),
-      avgBytesPerSec_(avgBytesPerSec),
+      // The byte rate only sizes the steps. A WAV file's header may claim
+      // any value; the Layer III range (8 to 640 kbit/s, free format
+      // included) keeps a step within a few frames.
+      avgBytesPerSec_(std::clamp<std::uint32_t>(avgBytesPerSec, 1000, 80000)),
       samplesPerFrame_(rate >= 32000 ? 1152 : 576) {
   handle_->rate = rate;
   handle_->channels = channels;
@@ -46,7 +49,8 @@ Mp3Decoder::Mp3Decoder(std::uint32_t rate, int channels, std::uint32_t avgBytesP
   // Rate conversion is ours, at high quality; the decoder's own is crude.
   mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0);
   mpg123_format_none(mh);
-  for (std::uint32_t r : kStreamRates) mpg123_format(mh, static_cast<long>(r), MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  for (std::uint32_t r : kStreamRates)
+    mpg123_format(mh, static_cast<long>(r), MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
   if (mpg123_open_feed(mh) != MPG123_OK) {
     mpg123_delete(mh);
     handle_->mh = nullptr;
@@ -59,7 +63,8 @@ bool Mp3Decoder::IsReady() const { return handle_->mh != nullptr; }
 
 std::uint32_t Mp3Decoder::SourceBytesFor(std::uint32_t frames) const {
   const std::uint32_t mpegFrames = (frames + samplesPerFrame_ - 1) / samplesPerFrame_;
-  const std::uint64_t frameBytes = std::uint64_t{avgBytesPerSec_} * samplesPerFrame_ / std::max<std::uint32_t>(rate_, 1);
+  const std::uint64_t frameBytes =
+      std::uint64_t{avgBytesPerSec_} * samplesPerFrame_ / std::max<std::uint32_t>(rate_, 1);
   return static_cast<std::uint32_t>(std::max<std::uint64_t>(1, mpegFrames * frameBytes));
 }
 
@@ -67,8 +72,8 @@ std::uint32_t Mp3Decoder::MaxFramesFor(std::uint32_t bytes) const {
   // The shortest frames are those of the lowest bit rate (32 kbit/s for
   // MPEG-1, 8 for MPEG-2); two more for frames begun in earlier steps.
   const std::uint32_t lowestKbps = samplesPerFrame_ == 1152 ? 32 : 8;
-  const std::uint32_t shortest =
-      std::max<std::uint32_t>(1, lowestKbps * (samplesPerFrame_ == 1152 ? 144000 : 72000) / std::max<std::uint32_t>(rate_, 1));
+  const std::uint32_t shortest = std::max<std::uint32_t>(
+      1, lowestKbps * (samplesPerFrame_ == 1152 ? 144000 : 72000) / std::max<std::uint32_t>(rate_, 1));
   return (bytes / shortest + 2) * samplesPerFrame_;
 }
 

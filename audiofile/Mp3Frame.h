@@ -9,8 +9,8 @@
 // The fields of a 4-byte frame header, most significant first.
 struct Mp3FrameHeader {
   std::int32_t Sync = 0;
-  std::int32_t Version = 0;  // 1 = MPEG-1, 0 = MPEG-2 lower sampling frequencies
-  std::int32_t Layer = 0;    // 1 = Layer III
+  std::int32_t Version = 0;     // 1 = MPEG-1, 0 = MPEG-2 lower sampling frequencies
+  std::int32_t Layer = 0;       // 1 = Layer III
   std::int32_t Protection = 0;  // 0 = a 16-bit CRC follows the header
   std::int32_t BitRateIndex = 0;
   std::int32_t SampleRateIndex = 0;

@@ -1,6 +1,7 @@
 #include "TMWaveFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -267,10 +268,18 @@ void TMWaveFile::ReadWaveHdr() {
   std::copy(std::begin(format), std::end(format), headerImage_.begin() + kFormatTag);
   fileFormatTag_ = field16(kFormatTag);
   DeriveFormat();
+  // A size beyond the file's end (a writer that streamed and never came
+  // back to patch it, or a cut file) is read as the bytes there are. A pipe
+  // has no end to compare with and keeps the size it claims.
+  std::uint32_t dataBytes = chunk.Size();
+  struct stat info {};
+  if (::fstat(handle_.Get(), &info) == 0 && S_ISREG(info.st_mode)) {
+    dataBytes = static_cast<std::uint32_t>(std::clamp<std::int64_t>(info.st_size - position, 0, dataBytes));
+  }
   // Kept within the signed 32-bit counters; only 8-bit mono data of 2 GB or
   // more reaches the limit, and that is never read as blocks.
   totalFrames_ = static_cast<std::int32_t>(
-      std::min<std::uint32_t>(chunk.Size() / blockAlign, std::numeric_limits<std::int32_t>::max()));
+      std::min<std::uint32_t>(dataBytes / blockAlign, std::numeric_limits<std::int32_t>::max()));
   framesRead_ = 0;
   dataOffset_ = position;
 }

@@ -3,7 +3,8 @@
 // Writes always produce the canonical 44-byte header followed by the
 // samples; the header's sizes are patched when the file is closed. Reads
 // accept any fmt chunk of 16 bytes or more (the format tag is not
-// examined) and walk the chunks up to "data". Block reads and writes serve
+// examined) and walk the chunks up to "data"; a data size beyond the
+// file's end counts the frames the file holds. Block reads and writes serve
 // 16-bit samples only. Frame counters and sizes are 32-bit, as in the file.
 // Samples move between the file and memory unchanged, so the host must be
 // little-endian like the file.
@@ -69,7 +70,7 @@ class TMWaveFile : public TMWaveInFl {
   // Fills buffer[0..lastIndex] (frames of two samples when stereo) and
   // returns the frames delivered; the rest of the buffer is zeroed.
   // FramesRead advances by the frames asked for, even when the file ends
-  // early, so a data size larger than the file still reaches EndOfData.
+  // early (it shrank while open), so reading still reaches EndOfData.
   int ReadBlock16(std::int16_t* buffer, int lastIndex, bool stereo);
   // Appends `frames` frames of nChannels samples.
   void WriteBlock16(const std::int16_t* buffer, int frames);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "FileErrors.h"
+#include "FormatLimits.h"
 #include "RiffChunks.h"
 
 namespace {
@@ -155,8 +156,21 @@ void TMacmMP3In::ReadWavHeader() {
     }
   }
   if (!supported) RaiseRead(" ");
+  // The rate and the byte rate size the conversion's buffers: beyond the
+  // readable range they are refused before anything is sized from them.
+  if (!IsReadableRate(f.SamplesPerSec)) {
+    RaiseRead(" sample rate " + std::to_string(f.SamplesPerSec) + " Hz not supported (1 to " +
+              std::to_string(kMaxSampleRate) + " Hz)");
+  }
+  if (f.AvgBytesPerSec > kMaxBytesPerSec) {
+    RaiseRead(" " + std::to_string(f.AvgBytesPerSec) + " bytes per second not supported (at most " +
+              std::to_string(kMaxBytesPerSec) + ")");
+  }
   isMp3_ = false;
   DataStart = s.Position();
+  // A size beyond the file's end (a writer that streamed and never came
+  // back to patch it, or a cut file) is read as the bytes there are.
+  DataSize = static_cast<std::uint32_t>(std::clamp<std::int64_t>(s.Size() - DataStart, 0, DataSize));
   DataEnd = DataStart + DataSize;
 }
 
@@ -216,6 +230,7 @@ int TMacmMP3In::Progress() {
 
 bool TMacmMP3In::Restart() {
   AtEnd = false;
+  failed_ = false;
   Mp3.close();
   Consumed = INT32_MAX;  // nothing converted counts as available
   Close();
@@ -225,7 +240,11 @@ bool TMacmMP3In::Restart() {
   Mp3.TargetFormat = PcmFormat(channels, outSamplesPerSec_, bits);
   Mp3.open();
   if (!Mp3.IsOpen) return false;
-  Mp3.buffOpen(outBufSize);
+  // Steps without their buffers could only fail.
+  if (Mp3.buffOpen(outBufSize) != 0) {
+    Mp3.close();
+    return false;
+  }
   // No conversion step yet: the source buffer holds no data, and an empty
   // step would end the stream.
   DrainPending = true;
@@ -236,6 +255,10 @@ bool TMacmMP3In::Restart() {
 
 bool TMacmMP3In::Refill() {
   Consumed = 0;
+  // Output that did not fit the last step's buffer goes first; reading on
+  // meanwhile would let it pile up without bound, for example when the
+  // first frame announced a rate far below the stream's.
+  if (Mp3.HasWaitingOutput()) return !Step(Mp3.convertWaiting());
   const std::int64_t remaining = DataEnd - stream_->Position();
   std::size_t got = 0;
   std::size_t prefix = 0;
@@ -253,17 +276,24 @@ bool TMacmMP3In::Refill() {
     // the stages give out what they hold, until nothing more comes.
     if (!DrainPending) return true;
     Mp3.SetSourceLength(0);
-    Mp3.convert();
+    if (!Step(Mp3.convert())) return true;
     DrainPending = Mp3.ConvertedLength() > 0;
     return false;
   }
   Mp3.SetSourceLength(static_cast<std::uint32_t>(prefix + got));
-  Mp3.convert();
+  return !Step(Mp3.convert());
+}
+
+bool TMacmMP3In::Step(int result) {
+  if (result == 0) return true;
+  // The stage has told the user; what it would give now cannot be trusted.
+  failed_ = true;
+  DrainPending = false;
   return false;
 }
 
 std::size_t TMacmMP3In::ReadBytes(std::size_t count, std::uint8_t* destination) {
-  if (AtEnd || !stream_) return 0;
+  if (AtEnd || !stream_ || !Mp3.IsOpen) return 0;
   std::size_t total = 0;
   for (;;) {
     const std::int64_t available = std::int64_t{Mp3.ConvertedLength()} - Consumed;

@@ -6,8 +6,12 @@
 //
 // Errors are EReadError with the file name, a text and, when the system
 // reported an error, CR LF and the system's text. Conversion problems are
-// not raised: the stage reports them through Mp3.OnReport, and Restart
-// returns false when no conversion can be opened.
+// not raised: the stage reports them through Mp3.OnReport, Restart returns
+// false when no conversion can be opened, and a failed step ends the data.
+//
+// A data chunk that claims more than the file holds is read as the bytes
+// there are. Rates beyond the readable range are refused with the header,
+// so that no buffer is sized from an absurd value.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +58,8 @@ class TMacmMP3In : public TMWaveInFl {
   wIoChannels SourceChannels();
 
   bool EndOfData() const { return stream_ && AtEnd; }
+  // A conversion step failed since the last Restart; the data ended there.
+  bool ConversionFailed() const { return failed_; }
 
   std::int64_t DataLength() override;    // source bytes of the data region
   std::int64_t DataPosition() override;  // source bytes read, -1 when not converting
@@ -76,6 +82,8 @@ class TMacmMP3In : public TMWaveInFl {
   Layout SniffLayout();
   std::size_t ReadBytes(std::size_t count, std::uint8_t* destination);
   bool Refill();
+  // Takes a step's result; false (and the data ends) when the step failed.
+  bool Step(int result);
   [[noreturn]] void RaiseRead(const std::string& text) const;
 
   std::unique_ptr<FileStream> stream_;
@@ -87,4 +95,5 @@ class TMacmMP3In : public TMWaveInFl {
   std::uint8_t firstHeader_[4] = {};
   bool isMp3_ = false;
   bool headerPending_ = false;
+  bool failed_ = false;
 };

@@ -1,5 +1,6 @@
 #include "TMp3Data.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -63,8 +64,15 @@ int TMp3Data::open() {
     TargetFormat.AvgBytesPerSec = source.SamplesPerSec * TargetFormat.BlockAlign;
     FormatRecord intermediate;
     intermediate.SetFormat(TargetFormat);
-    ReportAcmError("Mp3Data.openU", ConversionOpen(Stream2, intermediate, FinalFormat));
+    const int second = ConversionOpen(Stream2, intermediate, FinalFormat);
+    ReportAcmError("Mp3Data.openU", second);
     result = ConversionOpen(Stream1, SourceFormat, TargetFormat);
+    // Without the second stream the first would deliver the source's rate
+    // as if it were the target's.
+    if (second != kConversionOk && result == kConversionOk) {
+      Stream1.reset();
+      result = second;
+    }
   }
   if (result == kConversionNotPossible) {
     if (OnReport) OnReport("MP3file Type Err", FormatErrorText(source));
@@ -77,11 +85,18 @@ int TMp3Data::open() {
 
 int TMp3Data::buffOpen(std::uint32_t frames) {
   buffClose();
-  int result = ConversionSize(Stream1.get(), frames * TargetFormat.BlockAlign, SourceSize, SizeDirection::SourceForTarget);
+  SourceSize = 0;
+  const std::uint64_t targetBytes = std::uint64_t{frames} * TargetFormat.BlockAlign;
+  int result = targetBytes > UINT32_MAX ? int{kConversionInvalidParam}
+                                        : ConversionSize(Stream1.get(), static_cast<std::uint32_t>(targetBytes),
+                                                         SourceSize, SizeDirection::SourceForTarget);
   ReportAcmError("Mp3Data.buffOpen src", result);
+  // Nothing is sized from a size that could not be computed.
+  if (result != kConversionOk) return result;
   std::uint32_t out = 0;
   result = ConversionSize(Stream1.get(), SourceSize, out, SizeDirection::TargetForSource);
   ReportAcmError("Mp3Data.buffOpen dst", result);
+  if (result != kConversionOk) return result;
 
   Header1 = {};
   Header1.User = this;
@@ -93,6 +108,7 @@ int TMp3Data::buffOpen(std::uint32_t frames) {
     std::uint32_t final = 0;
     result = ConversionSize(Stream2.get(), mid, final, SizeDirection::TargetForSource);
     ReportAcmError("Mp3Data.buffOpen rU", result);
+    if (result != kConversionOk) return result;
     stage1Output_.assign(mid, 0);
     stage2Source_.assign(mid, 0);
     outputBuffer_.assign(final, 0);
@@ -104,10 +120,12 @@ int TMp3Data::buffOpen(std::uint32_t frames) {
     Header2.SourceLength = mid;
     Header2.Target = outputBuffer_.data();
     Header2.TargetLength = final;
-    ReportAcmError("Mp3Data.buffOpenM", ConversionPrepareHeader(Stream1.get(), Header1));
+    const int first = ConversionPrepareHeader(Stream1.get(), Header1);
+    ReportAcmError("Mp3Data.buffOpenM", first);
     result = ConversionPrepareHeader(Stream2.get(), Header2);
     if (result != kConversionOk) ConversionUnprepareHeader(Stream1.get(), Header1);
     ReportAcmError("Mp3Data.buffOpenU", result);
+    if (result == kConversionOk) result = first;
   } else {
     outputBuffer_.assign(out, 0);
     Header1.Target = outputBuffer_.data();
@@ -123,6 +141,10 @@ int TMp3Data::convert() {
   const bool draining = Header1.SourceLength == 0;
   int result = ConversionConvert(Stream1.get(), Header1);
   ReportAcmError("Mp3Data.convert", result);
+  if (result != kConversionOk) {
+    Header2.TargetLengthUsed = 0;
+    return result;
+  }
   if (Stream2) {
     const std::uint32_t produced = Header1.TargetLengthUsed;
     if (produced == 0 && !draining) {
@@ -135,6 +157,29 @@ int TMp3Data::convert() {
     result = ConversionConvert(Stream2.get(), Header2);
     ReportAcmError("Mp3Data.convert U", result);
   }
+  return result;
+}
+
+bool TMp3Data::HasWaitingOutput() const {
+  std::uint32_t first = 0;
+  std::uint32_t second = 0;
+  ConversionWaiting(Stream1.get(), first);
+  ConversionWaiting(Stream2.get(), second);
+  return first > 0 || second > 0;
+}
+
+int TMp3Data::convertWaiting() {
+  std::uint32_t first = 0;
+  ConversionWaiting(Stream1.get(), first);
+  if (first > 0 || !Stream2) {
+    // The first stream's waiting output also passes through the second.
+    Header1.SourceLength = 0;
+    return convert();
+  }
+  Header1.TargetLengthUsed = 0;
+  Header2.SourceLength = 0;
+  const int result = ConversionConvert(Stream2.get(), Header2);
+  ReportAcmError("Mp3Data.convert U", result);
   return result;
 }
 

@@ -37,7 +37,14 @@ class TMp3Data {
   void SetMp3Format(const Mp3FrameHeader& header);
   int open();
   int buffOpen(std::uint32_t frames);
+  // One step of the current source block. A failed step produces nothing.
   int convert();
+  // Whether converted output waits in the streams beyond what the last
+  // step's buffers took.
+  bool HasWaitingOutput() const;
+  // A step that hands out waiting output without taking source bytes and
+  // without ending the streams; only when HasWaitingOutput().
+  int convertWaiting();
   std::uint32_t ConvertedLength() const;
   std::uint8_t* SourceBuffer() { return sourceBuffer_.data(); }
   void SetSourceLength(std::uint32_t n) { Header1.SourceLength = n; }

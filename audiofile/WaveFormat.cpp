@@ -29,9 +29,7 @@ void FormatRecord::SetLong(std::size_t offset, std::uint32_t value) {
   SetWord(offset + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
-WaveFormat FormatRecord::Format() const {
-  return {Word(0), Word(2), Long(4), Long(8), Word(12), Word(14), Word(16)};
-}
+WaveFormat FormatRecord::Format() const { return {Word(0), Word(2), Long(4), Long(8), Word(12), Word(14), Word(16)}; }
 
 void FormatRecord::SetFormat(const WaveFormat& f) {
   SetWord(0, f.FormatTag);

@@ -245,9 +245,11 @@ bool Process(EnhanceFilter& f, std::int16_t* io, int count) {
                        IsSettled(s.coef, WrapAdd(FixMul(kFixOne, c.CoefSlope), c.CoefBase));
     if (gliding) {
       n = RunZone<kChannels, true, false>(s, c, zone, io, n, count, clipped);
+#if RUVOWF_VECTOR_KERNEL
     } else if (kChannels == 2 && HasVectorKernel()) {
       n = unity ? RunZoneStereoVector<true>(s, c, zone, io, n, count, clipped)
                 : RunZoneStereoVector<false>(s, c, zone, io, n, count, clipped);
+#endif
     } else if (unity) {
       n = RunZone<kChannels, false, true>(s, c, zone, io, n, count, clipped);
     } else {
@@ -291,8 +293,12 @@ bool gVectorEnabled = true;
 }  // namespace
 
 bool HasVectorKernel() {
+#if RUVOWF_VECTOR_KERNEL
   static const bool supported = __builtin_cpu_supports("sse4.1");
   return supported && gVectorEnabled;
+#else
+  return false;
+#endif
 }
 
 void EnableVectorKernel(bool enabled) { gVectorEnabled = enabled; }
@@ -321,9 +327,11 @@ bool EnhanceFilter::AnalyseMono(const std::int16_t* samples, int count, PeakStat
 }
 
 bool EnhanceFilter::AnalyseStereo(const std::int16_t* frames, int count, PeakStats& stats) {
+#if RUVOWF_VECTOR_KERNEL
   if (HasVectorKernel()) {
     AnalyseStereoVector(*this, frames, count, stats);
     return false;
   }
+#endif
   return Analyse<2>(*this, frames, count, stats);
 }

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "FilterCoefficients.h"
 #include "EnhanceFilter.h"
+#include "FilterCoefficients.h"
 #include "FixedPoint.h"
 #include "PeakStats.h"
 
@@ -58,7 +58,9 @@ inline void OfferPeakCandidate(PeakStats& stats, const PeakSample& candidate) {
   if (SmallerMagnitude(stats.InPeak.In, candidate.In)) stats.InPeak = candidate;
 }
 
-// True when the processor has SSE4.1 and the vector kernel is not switched
-// off (tests switch it off to run the scalar kernel on the same cases).
+// True when the vector kernel was built (only for x86 targets, and not with
+// RUVOWF_PORTABLE_KERNELS), the processor has SSE4.1 and the kernel is not
+// switched off (tests switch it off to run the scalar kernel on the same
+// cases).
 bool HasVectorKernel();
 void EnableVectorKernel(bool enabled);

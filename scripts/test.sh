@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs the whole test suite, then builds
 # the unit tests again with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs them once more.
+# and runs them once more, and runs the filter tests once more with only
+# the portable kernels (as on processors other than x86).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -12,3 +13,7 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 scripts/build.sh build-sanitize -DRUVOWF_SANITIZE=ON -DRUVOWF_UNIT_TESTS_ONLY=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize -L unit --output-on-failure -j "$(nproc)"
+
+cmake -S . -B build-portable -G Ninja -DRUVOWF_PORTABLE_KERNELS=ON -DRUVOWF_UNIT_TESTS_ONLY=ON >/dev/null
+cmake --build build-portable --target filter_tests
+build-portable/tests/filter/filter_tests --gtest_brief=1

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <set>
 #include <stdexcept>
 
 #include "CliFailure.h"
@@ -16,8 +18,8 @@
 #include "FilterControl.h"
 #include "PendingOutput.h"
 #include "PlainControls.h"
-#include "StopSignal.h"
 #include "SourceReaders.h"
+#include "StopSignal.h"
 #include "TMWaveFile.h"
 
 namespace {
@@ -29,17 +31,53 @@ std::string OneLine(std::string message) {
   return message;
 }
 
+// The conversion problems the stage reports, on stderr as the window shows
+// them in message boxes; a message the stage repeats is printed once.
+class StageReports {
+ public:
+  explicit StageReports(std::ostream& err) : err_(err) {}
+
+  void Attach(TMp3Data& stage) {
+    stage.OnReport = [this](const std::string& caption, const std::string& text) {
+      ++count_;
+      const std::string line = caption + ": " + OneLine(text);
+      if (printed_.insert(line).second) err_ << line << '\n';
+    };
+  }
+  int Count() const { return count_; }
+
+ private:
+  std::ostream& err_;
+  std::set<std::string> printed_;
+  int count_ = 0;
+};
+
+// A source and the reports of its conversion stage. A report while the
+// source is read means the sound is incomplete: the command fails.
+struct OpenedSource {
+  explicit OpenedSource(std::ostream& err) : Reports(err) { Reports.Attach(Readers.MacmMP3In1.Mp3); }
+
+  void StartReading() { reportsBefore_ = Reports.Count(); }
+  bool StageFailed() {
+    return Reports.Count() > reportsBefore_ || (Readers.IsMp3Source && Readers.MacmMP3In1.ConversionFailed());
+  }
+
+  StageReports Reports;
+  SourceReaders Readers;
+
+ private:
+  int reportsBefore_ = 0;
+};
+
 // Opens `path` the way the window opens a source: a missing file is "not
 // found", anything the readers cannot serve "can not open" with the reason
-// on the next line. Conversion problems the stage reports go to stderr, as
-// the window shows them in message boxes.
-void OpenSource(const std::string& path, SourceReaders& readers, std::ostream& err) {
-  readers.MacmMP3In1.Mp3.OnReport = [&err](const std::string& caption, const std::string& text) {
-    err << caption << ": " << OneLine(text) << '\n';
-  };
+// on the next line.
+void OpenSource(const std::string& path, OpenedSource& source, const SourceOpenedHook& opened) {
+  SourceReaders& readers = source.Readers;
   std::string reason;
   switch (readers.Load(path, reason)) {
     case SourceReaders::Opened::Ready:
+      if (opened) opened(readers);
       return;
     case SourceReaders::Opened::NotFound:
       throw CliFailure(path + " is not found.");
@@ -79,15 +117,26 @@ struct CliControls {
   }
 
   // As the automatic level command: the filter goes on, the sliders apply,
-  // and a completed scan moves the level slider.
-  void ScanLevel(SourceReaders& readers, bool stereo) {
+  // and a completed scan moves the level slider. A failed conversion step
+  // ends the scan like a stop, but it is not one: the caller asks the
+  // source.
+  void ScanLevel(OpenedSource& source, bool stereo) {
+    SourceReaders& readers = source.Readers;
     Control.FilterOff = false;
     Control.ApplySliders();
     // The decoding input takes the channel choice for the scan and keeps it.
     readers.MacmMP3In1.SetOutChannels(stereo ? wioStereo : wioMono);
     Control.Source = &readers.Reader();
     ConsoleProgress progress("scanning");
-    Control.ScanLevel(progress, StopRequested);
+    source.StartReading();
+    bool endScan = false;
+    const std::function<void()> pump = Control.PumpMessages;
+    Control.PumpMessages = [&] {
+      pump();
+      endScan = StopRequested || source.StageFailed();
+    };
+    Control.ScanLevel(progress, endScan);
+    Control.PumpMessages = pump;
   }
 
   PlainSlider LevelSlider;
@@ -100,21 +149,25 @@ struct CliControls {
   bool StopRequested = false;
 };
 
-int Info(const CliOptions& options, std::ostream& out, std::ostream& err) {
-  SourceReaders readers;
-  OpenSource(options.Input, readers, err);
-  for (const std::string& line : readers.FileInfo()) out << line << '\n';
+// The stage's message was printed when it came; this says what it meant.
+CliFailure ConversionFailure(const std::string& what) { return CliFailure("Conversion failed; " + what + "."); }
+
+int Info(const CliOptions& options, std::ostream& out, std::ostream& err, const SourceOpenedHook& opened) {
+  OpenedSource source(err);
+  OpenSource(options.Input, source, opened);
+  for (const std::string& line : source.Readers.FileInfo()) out << line << '\n';
   return 0;
 }
 
-int Level(const CliOptions& options, std::ostream& out, std::ostream& err) {
+int Level(const CliOptions& options, std::ostream& out, std::ostream& err, const SourceOpenedHook& opened) {
   // The channel choice only matters for sources that are decoded; a WAV
   // file is scanned in its own layout.
-  SourceReaders readers;
-  OpenSource(options.Input, readers, err);
+  OpenedSource source(err);
+  OpenSource(options.Input, source, opened);
   CliControls controls(options);
   StopSignal stop;
-  controls.ScanLevel(readers, options.Stereo);
+  controls.ScanLevel(source, options.Stereo);
+  if (source.StageFailed()) throw ConversionFailure("no level was set");
   if (controls.StopRequested) {
     err << "Stopped.\n";
     return kExitStopped;
@@ -125,17 +178,20 @@ int Level(const CliOptions& options, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int Convert(const CliOptions& options, std::ostream& err) {
-  SourceReaders readers;
-  OpenSource(options.Input, readers, err);
+int Convert(const CliOptions& options, std::ostream& err, const SourceOpenedHook& opened) {
+  OpenedSource source(err);
+  SourceReaders& readers = source.Readers;
+  OpenSource(options.Input, source, opened);
   CheckOutput(options);
   PendingOutput pending(options.Output);
+  const std::string nothingWritten = "nothing was written to " + options.Output;
   CliControls controls(options);
   StopSignal stop;
   if (options.AutoLevel) {
-    controls.ScanLevel(readers, options.Stereo);
+    controls.ScanLevel(source, options.Stereo);
+    if (source.StageFailed()) throw ConversionFailure(nothingWritten);
     if (controls.StopRequested) {
-      err << "Stopped; nothing was written to " << options.Output << ".\n";
+      err << "Stopped; " << nothingWritten << ".\n";
       return kExitStopped;
     }
   }
@@ -163,9 +219,13 @@ int Convert(const CliOptions& options, std::ostream& err) {
     hooks.PumpMessages = controls.Control.PumpMessages;
     hooks.ShowProgress = [&] { progress.SetPosition(reader.Progress()); };
     hooks.ReportOverflow = [&] { ++clippedBlocks; };
-    hooks.StopRequested = [&] { return stopped = StopSignal::Requested(); };
+    // A failed conversion step ends the loop like a stop: the unfinished
+    // file goes.
+    hooks.StopRequested = [&] { return (stopped = StopSignal::Requested()) || source.StageFailed(); };
+    source.StartReading();
     try {
       ConvertLoop(reader, controls.Control.Filter, writer, hooks);
+      if (source.StageFailed()) throw ConversionFailure(nothingWritten);
       if (!stopped) {
         writer.Close();
         pending.Commit();
@@ -191,7 +251,7 @@ int Convert(const CliOptions& options, std::ostream& err) {
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const SourceOpenedHook& opened) {
   CliOptions options;
   try {
     options = ParseCliOptions(args);
@@ -208,16 +268,18 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << "ruvowf-cli " << RUVOWF_VERSION << '\n';
         return 0;
       case CliCommand::Info:
-        return Info(options, out, err);
+        return Info(options, out, err, opened);
       case CliCommand::Convert:
-        return Convert(options, err);
+        return Convert(options, err, opened);
       case CliCommand::Level:
-        return Level(options, out, err);
+        return Level(options, out, err, opened);
     }
   } catch (const CliFailure& e) {
     err << e.what() << '\n';
   } catch (const EFilerError& e) {
     err << OneLine(e.what()) << '\n';
+  } catch (const std::bad_alloc&) {
+    err << "ruvowf-cli: not enough memory\n";
   } catch (const std::exception& e) {
     err << "ruvowf-cli: " << OneLine(e.what()) << '\n';
   }

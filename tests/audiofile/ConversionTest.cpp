@@ -178,6 +178,65 @@ TEST(Conversion, CallsOnAMissingStreamOrUnpreparedHeaderFail) {
   EXPECT_EQ(ConversionClose(stream), kConversionInvalidHandle);
 }
 
+TEST(Conversion, AFailedStepProducesNothing) {
+  ConversionHandle stream;
+  ASSERT_EQ(ConversionOpen(stream, Record(PcmFormat(2, 44100, 16)), PcmFormat(2, 44100, 16)), kConversionOk);
+  StreamHeader header;
+  header.TargetLengthUsed = 4000;  // what an earlier step produced
+  EXPECT_EQ(ConversionConvert(stream.get(), header), kConversionUnprepared);
+  EXPECT_EQ(header.TargetLengthUsed, 0u);
+}
+
+// Output that does not fit a step's buffer waits in the stream; an empty
+// step hands it out without ending the stream, which takes more source
+// afterwards and keeps the order of the samples.
+TEST(Conversion, OutputBeyondTheStepsBufferWaitsForTheNextStep) {
+  ConversionHandle stream;
+  ASSERT_EQ(ConversionOpen(stream, Record(PcmFormat(2, 44100, 16)), PcmFormat(2, 44100, 16)), kConversionOk);
+  const Bytes source = Ramp16(4000);
+  Bytes in(source.begin(), source.begin() + 4000);
+  Bytes out(1000);
+  StreamHeader header;
+  header.Source = in.data();
+  header.SourceLength = 4000;
+  header.Target = out.data();
+  header.TargetLength = 1000;
+  ASSERT_EQ(ConversionPrepareHeader(stream.get(), header), kConversionOk);
+  Bytes result;
+  auto step = [&](std::uint32_t sourceLength) {
+    header.SourceLength = sourceLength;
+    EXPECT_EQ(ConversionConvert(stream.get(), header), kConversionOk);
+    result.insert(result.end(), out.begin(), out.begin() + header.TargetLengthUsed);
+    return header.TargetLengthUsed;
+  };
+  EXPECT_EQ(step(4000), 1000u);
+  std::uint32_t waiting = 0;
+  EXPECT_EQ(ConversionWaiting(stream.get(), waiting), kConversionOk);
+  EXPECT_EQ(waiting, 3000u);
+  EXPECT_EQ(step(0), 1000u);
+  EXPECT_EQ(step(0), 1000u);
+  std::copy(source.begin() + 4000, source.end(), in.begin());
+  EXPECT_EQ(step(4000), 1000u);  // the stream did not end
+  while (step(0) > 0) {
+  }
+  EXPECT_EQ(result, source);
+}
+
+TEST(TMp3Data, ALowRateThatWouldNeedHugeBuffersSizesNothing) {
+  // A-law at 10 Hz goes through two streams; 100 ms at the intermediate
+  // rate would be 440 seconds of output per step.
+  TMp3Data data;
+  std::vector<std::string> captions;
+  data.OnReport = [&](const std::string& caption, const std::string&) { captions.push_back(caption); };
+  data.SourceFormat = Record(Coded(kFormatALaw, 1, 10));
+  data.TargetFormat = PcmFormat(2, 44100, 16);
+  ASSERT_EQ(data.open(), kConversionOk);
+  ASSERT_TRUE(data.UsesTwoStreams());
+  EXPECT_EQ(data.buffOpen(4410), kConversionInvalidParam);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Mp3Data.buffOpen rU"}));
+  EXPECT_FALSE(data.BuffersPrepared);
+}
+
 struct TextCase {
   int code;
   const char* text;

@@ -211,8 +211,19 @@ TEST_F(WaveFileTest, BlocksFollowEachOtherAndRestartGoesBack) {
   EXPECT_EQ(block[0], Ramp(10)[0]);
 }
 
-TEST_F(WaveFileTest, DataSizeBeyondTheFileStillReachesTheEnd) {
+TEST_F(WaveFileTest, DataSizeBeyondTheFileCountsTheFramesThere) {
   OpenBytes(Riff(Fmt(2) + "data" + Le32(4 * 1000) + Samples(Ramp(60))));  // 30 of 1000 frames
+  EXPECT_EQ(wave.TotalFrames(), 30);
+  std::vector<std::int16_t> block(2048, 9);
+  EXPECT_EQ(wave.ReadBlock16(block.data(), 2047, true), 30);
+  EXPECT_EQ(std::count(block.begin() + 60, block.end(), 0), 2048 - 60);
+  EXPECT_EQ(wave.FramesRead(), 30);
+  EXPECT_TRUE(wave.EndOfData());
+}
+
+TEST_F(WaveFileTest, AFileThatShrinksWhileReadStillReachesTheEnd) {
+  const std::string path = OpenBytes(Wav(2, Ramp(2000)));  // 1000 frames
+  ASSERT_EQ(::truncate(path.c_str(), 44 + 4 * 30), 0);
   std::vector<std::int16_t> block(2048, 9);
   EXPECT_EQ(wave.ReadBlock16(block.data(), 2047, true), 30);
   EXPECT_EQ(std::count(block.begin() + 60, block.end(), 0), 2048 - 60);

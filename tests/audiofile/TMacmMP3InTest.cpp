@@ -184,6 +184,25 @@ TEST_F(ConvertingInput, ADataSizeBeyondTheFileEndsWithWhatIsThere) {
   EXPECT_TRUE(in.EndOfData());
 }
 
+TEST_F(ConvertingInput, HandsOutWaitingOutputBeforeReadingMoreSource) {
+  const std::string path = folder.Write("in.wav", Riff(Fmt(1, 22050, 16) + Data(Ramp(22050))));
+  ASSERT_TRUE(Open(path));
+  const auto expected = ReadAllSamples(in);
+  ASSERT_TRUE(in.Restart());
+  // Steps that give out far less than they produce, as when an MP3's first
+  // frame announced fewer samples per byte than the stream has.
+  in.Mp3.Header1.TargetLength = 400;
+  std::vector<std::int16_t> all;
+  std::vector<std::int16_t> block(200);
+  for (int frames; (frames = in.ReadSamples(block.data(), 199)) > 0;) {
+    all.insert(all.end(), block.begin(), block.begin() + 2 * frames);
+    // Four output samples come from one source sample (two bytes): the
+    // source is read no further ahead than a step or two.
+    EXPECT_LE(in.DataPosition(), static_cast<std::int64_t>(all.size() / 2 + 2 * in.Mp3.SourceSize));
+  }
+  EXPECT_EQ(all, expected);
+}
+
 TEST_F(ConvertingInput, DecodesAnMp3ToItsExactLengthWithoutJumps) {
   ASSERT_TRUE(Open(folder.Write("tone.mp3", Fixture("tone44k_stereo.mp3"))));
   EXPECT_EQ(in.SourceFormatTag(), 85);

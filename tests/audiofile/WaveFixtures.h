@@ -54,6 +54,30 @@ inline std::vector<std::int16_t> Ramp(std::size_t count, int start = 1, int step
   return samples;
 }
 
+// Files a user can meet that once cost memory or showed a wrong length.
+//
+// A PCM file of 4 KB declaring 1,000,000,000 Hz (its byte rate agrees).
+inline std::string HugeRateWav() { return Riff(Fmt(2, 1000000000) + Data(Ramp(1024))); }
+
+// An extensible-format file (40-byte fmt chunk, PCM sub-format) declaring
+// 0xFFFFFFFF Hz and as many bytes per second: 468 bytes.
+inline std::string ExtensibleHugeRateWav() {
+  // The PCM sub-format identifier.
+  const std::string guid = Le16(1) + Le32(0) + Le16(0x0010) + Le16(0x0080) + Le16(0xAA00) + Le16(0x3800) + Le16(0x719B);
+  const std::string fmt = Le16(0xFFFE) + Le16(2) + Le32(0xFFFFFFFF) + Le32(0xFFFFFFFF) + Le16(4) + Le16(16) + Le16(22) +
+                          Le16(16) + Le32(3) + guid;
+  return Riff(Chunk("fmt ", fmt) + Data(Ramp(200)));
+}
+
+// As a writer that streams to a pipe leaves it: RIFF and data sizes
+// 0xFFFFFFFF, 4410 stereo frames (0.1 s) there.
+inline std::string StreamingSizesWav() {
+  return "RIFF" + Le32(0xFFFFFFFF) + "WAVE" + Fmt(2) + "data" + Le32(0xFFFFFFFF) + Samples(Ramp(2 * 4410));
+}
+
+// A mono data chunk that claims 44100 frames (1 s) and holds 22050.
+inline std::string DataBeyondTheEndWav() { return Riff(Fmt(1) + "data" + Le32(2 * 44100) + Samples(Ramp(22050))); }
+
 // A fresh folder under /tmp, removed with its content at the end.
 class TempFolder {
  public:

@@ -464,4 +464,16 @@ TEST(PeakStats, EstimateIsTheLargestMagnitudeOfTheThreeRecords) {
   EXPECT_EQ(stats.EstimatePeak(), 1600);
 }
 
+TEST(VectorKernel, IsChosenOnlyWhereItWasBuiltAndTheProcessorHasIt) {
+  EnableVectorKernel(true);
+#if RUVOWF_VECTOR_KERNEL
+  EXPECT_EQ(HasVectorKernel(), static_cast<bool>(__builtin_cpu_supports("sse4.1")));
+  EnableVectorKernel(false);
+  EXPECT_FALSE(HasVectorKernel());
+  EnableVectorKernel(true);
+#else
+  EXPECT_FALSE(HasVectorKernel());
+#endif
+}
+
 }  // namespace

@@ -32,6 +32,13 @@ std::vector<std::int16_t> Music(std::size_t frames, int channels) {
   return samples;
 }
 
+// The names in the test folder.
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
 class CliTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -86,16 +93,21 @@ TEST_P(SourcesThatCannotBeOpened, AreRefusedWithTheWindowsTextAndTheReason) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path("out.wav")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, SourcesThatCannotBeOpened,
-    testing::Values(
-        OpenFailure{"Mp3NamedWav", std::string("ID3\3\0\0\0\0\0\0 and more", 20), " ReadWaveHdr:\"RIFF\" not found"},
-        OpenFailure{"EmptyFile", "", " ReadWaveHdr:\"RIFF\" not found"},
-        OpenFailure{"CutInTheFmtChunk", Wav(2, Ramp(8)).substr(0, 30), " ReadWaveHdr:\"fmt \" not found"},
-        OpenFailure{"NoDataChunk", Riff(Fmt(2)), " ReadWaveHdr:\"data\" errors"},
-        // A depth no reader serves: the message is the name and a space.
-        OpenFailure{"TwentyFourBit", Riff(Fmt(2, 44100, 24) + Data(Ramp(6))), " "}),
-    [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, SourcesThatCannotBeOpened,
+                         testing::Values(OpenFailure{"Mp3NamedWav", std::string("ID3\3\0\0\0\0\0\0 and more", 20),
+                                                     " ReadWaveHdr:\"RIFF\" not found"},
+                                         OpenFailure{"EmptyFile", "", " ReadWaveHdr:\"RIFF\" not found"},
+                                         OpenFailure{"CutInTheFmtChunk", Wav(2, Ramp(8)).substr(0, 30),
+                                                     " ReadWaveHdr:\"fmt \" not found"},
+                                         OpenFailure{"NoDataChunk", Riff(Fmt(2)), " ReadWaveHdr:\"data\" errors"},
+                                         // A depth no reader serves: the message is the name and a space.
+                                         OpenFailure{"TwentyFourBit", Riff(Fmt(2, 44100, 24) + Data(Ramp(6))), " "},
+                                         // Rates no buffer may be sized from are refused the same way.
+                                         OpenFailure{"HugeRate", HugeRateWav(),
+                                                     " sample rate 1000000000 Hz not supported (1 to 768000 Hz)"},
+                                         OpenFailure{"ExtensibleHugeRate", ExtensibleHugeRateWav(),
+                                                     " sample rate 4294967295 Hz not supported (1 to 768000 Hz)"}),
+                         [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
 
 TEST_F(CliTest, AFormatNoConversionServesIsRefusedAfterTheStagesMessage) {
   const std::string path = folder.Write("adpcm.wav", Riff(Fmt(1, 22050, 8, 2) + Data(Ramp(6))));
@@ -151,6 +163,67 @@ INSTANTIATE_TEST_SUITE_P(
                         {"InputFile:", "tone.mp3", "Channels:stereo", "SamplesPerSec:44100"},
                         44100}),
     [](const testing::TestParamInfo<ConvertedSource>& info) { return info.param.name; });
+
+struct ShortSource {
+  const char* name;
+  std::string bytes;
+  const char* count;  // the information's last two lines
+  const char* time;
+  std::size_t frames;
+};
+
+class SizesBeyondTheEnd : public CliTest, public testing::WithParamInterface<ShortSource> {};
+
+// A data size beyond the file's end (streaming writers leave 0xFFFFFFFF)
+// is read as the bytes there are, in the information and the output.
+TEST_P(SizesBeyondTheEnd, FollowTheBytesInTheFile) {
+  const ShortSource& c = GetParam();
+  const std::string path = folder.Write("short.wav", c.bytes);
+  ASSERT_EQ(Run({"info", path}), 0) << err.str();
+  EXPECT_NE(out.str().find(std::string(c.count) + "\n" + c.time + "\n"), std::string::npos) << out.str();
+  ASSERT_EQ(Run({"convert", path, folder.Path("out.wav")}), 0) << err.str();
+  EXPECT_EQ(ReadAll(folder.Path("out.wav")).size(), 44 + 4 * c.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SizesBeyondTheEnd,
+                         testing::Values(ShortSource{"StreamingSizes", StreamingSizesWav(), "SampleCount:4410",
+                                                     "     time:0:00:00.100", 4410},
+                                         ShortSource{"DataBeyondTheEnd", DataBeyondTheEndWav(), "SampleCount:22050",
+                                                     "     time:0:00:00.500", 22050}),
+                         [](const testing::TestParamInfo<ShortSource>& info) { return info.param.name; });
+
+// The file changes under the command after it was opened, so that the
+// conversion stage refuses it when the command reads it from the start.
+class StageFailures : public CliTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(StageFailures, FailTheCommandWithTheStagesMessageOnceAndLeaveNoOutput) {
+  const std::string command = GetParam();
+  const std::string path = folder.Write("source.wav", Riff(Fmt(2, 22050) + Data(Ramp(8820))));
+  const std::string output = folder.Path("out.wav");
+  std::vector<std::string> args = {command, path};
+  if (command != "level") args.push_back(output);
+  if (command == "auto-level") args = {"convert", path, output, "--auto-level"};
+  const int status = RunCli(args, out, err, [&](SourceReaders&) {
+    folder.Write("source.wav", Riff(Fmt(1, 22050, 8, 2) + Data(Ramp(6))));  // ADPCM
+  });
+  EXPECT_EQ(status, kExitFailure);
+  const std::string message =
+      "MP3file Type Err:   44100/16bit/Stereo Only : Channels           1 :  Rate            176 : "
+      "SamplesPerSec  22050 : BitsPerSample      8 : \n";
+  const std::string errors = err.str();
+  ASSERT_EQ(errors.find(message), errors.rfind(message)) << errors;
+  EXPECT_EQ(errors.substr(errors.find(message) + message.size()),
+            command == "level" ? "Conversion failed; no level was set.\n"
+                               : "Conversion failed; nothing was written to " + output + ".\n");
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(Names(folder.Path("")), (std::set<std::string>{"in.wav", "source.wav"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, StageFailures, testing::Values("convert", "auto-level", "level"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "auto-level" ? "ConvertWithAutoLevel"
+                                                                          : std::string(info.param);
+                         });
 
 TEST_F(CliTest, MissingSourceOrAFolderIsNotFound) {
   for (const std::string& path : {folder.Path("missing.wav"), folder.Path("")}) {
@@ -265,13 +338,6 @@ TEST_F(CliTest, DevicesAreNoOutput) {
   EXPECT_EQ(Run({"convert", input, "/dev/null", "--force"}), kExitFailure);
   EXPECT_EQ(err.str(), "/dev/null is not a regular file.\n");
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
-}
-
-// The names in the test folder.
-std::set<std::string> Names(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
 }
 
 TEST_F(CliTest, FailedWriteKeepsTheOldFileAndLeavesNoHalfFile) {

@@ -1,0 +1,15 @@
+// The largest formats the readers take. Every buffer of the conversion is
+// sized from a source's rate and byte rate, so both are checked against
+// these bounds before anything is sized from them; a header beyond them is
+// refused like any other unsupported header.
+#pragma once
+
+#include <cstdint>
+
+// The highest sample rate any common recorder writes (16 x 48000).
+constexpr std::uint32_t kMaxSampleRate = 768000;
+// Bytes per second of the widest frame the readers decode (16-bit stereo)
+// at the highest rate; compressed formats stay far below it.
+constexpr std::uint32_t kMaxBytesPerSec = kMaxSampleRate * 4;
+
+inline bool IsReadableRate(std::uint32_t rate) { return rate >= 1 && rate <= kMaxSampleRate; }

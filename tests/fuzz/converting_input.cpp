@@ -1,0 +1,47 @@
+// The converting input on arbitrary bytes, as a file named .wav, .mp3 and
+// with another extension: the header, then the conversion from the start
+// to the end of the data.
+#include <cstddef>
+#include <cstdint>
+
+#include "FileErrors.h"
+#include "FuzzCheck.h"
+#include "FuzzFiles.h"
+#include "TMacmMP3In.h"
+
+namespace {
+
+// A few seconds of sound; a source at a very low rate gives far more, and
+// reading it all would only make each run slow.
+constexpr int kMaxBlocks = 400;
+
+void Convert(const std::string& path, std::size_t size) {
+  TMacmMP3In input;
+  input.SetFileName(path);
+  try {
+    if (!input.OpenSource()) return;
+    FUZZ_CHECK(input.DataLength() >= 0 && input.DataLength() <= static_cast<std::int64_t>(size));
+    input.SourceFormatTag();
+    input.SourceChannels();
+    if (!input.Restart()) return;
+    FUZZ_CHECK(input.DataPosition() == 0);
+    std::int16_t block[4096];
+    for (int n = 0; n < kMaxBlocks && !input.EndOfData(); ++n) {
+      for (std::int16_t& sample : block) sample = 0x5A5A;
+      const int frames = input.ReadSamples(block, 4095);
+      FUZZ_CHECK(frames >= 0 && frames <= 2048);
+      for (int i = frames * 2; i < 4096; ++i) FUZZ_CHECK(block[i] == 0);
+      FUZZ_CHECK(input.Progress() >= 0);
+      FUZZ_CHECK(input.DataPosition() <= input.DataLength());
+    }
+  } catch (const EFilerError&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static FuzzFiles files;
+  for (const char* name : {"input.wav", "input.mp3", "input.dat"}) Convert(files.Write(name, data, size), size);
+  return 0;
+}
