@@ -132,11 +132,23 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"no_fmt.wav", Riff(Data(Ramp(100)))},
                       DamagedCase{"three_channels.wav", Riff(Fmt(3) + Data(Ramp(300)))},
                       DamagedCase{"no_frames.mp3", std::string(4000, 'x')},
+                      DamagedCase{"huge_rate.wav", HugeRateWav()},
+                      DamagedCase{"extensible_huge_rate.wav", ExtensibleHugeRateWav()},
                       DamagedCase{"empty.wav", std::string()}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) {
       std::string name = info.param.Name;
       return name.substr(0, name.find('.'));
     });
+
+// Sizes the header claims beyond what the file holds: the window shows,
+// plays and measures progress by what is really there.
+TEST_F(OpenSourceTest, SizesBeyondTheFileFollowTheRealFile) {
+  TFruvowf& w = CreateWindow();
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("streamed.wav"), StreamingSizesWav())));
+  EXPECT_EQ(InfoLines(w).mid(5), QStringList({QStringLiteral("SampleCount:4410"), QStringLiteral("     time:0:00:00.100")}));
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("cut.wav"), DataBeyondTheEndWav())));
+  EXPECT_EQ(InfoLines(w).mid(5), QStringList({QStringLiteral("SampleCount:22050"), QStringLiteral("     time:0:00:00.500")}));
+}
 
 TEST_F(OpenSourceTest, OpenDialogOffersTheFourFiltersAndStartsAtTheLastFile) {
   const QString wav = WriteFile(QStringLiteral("last.wav"), Wav(1, Ramp(1000)));
