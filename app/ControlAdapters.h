@@ -25,7 +25,7 @@ class ProgressBarDisplay : public ProgressDisplay {
  public:
   explicit ProgressBarDisplay(QProgressBar* bar, bool repaintAtOnce = false) : bar_(bar), repaint_(repaintAtOnce) {}
   void SetPosition(int percent) override {
-    if (!bar_) return;
+    if (!bar_ || percent == bar_->value()) return;
     bar_->setValue(percent);
     if (repaint_) bar_->repaint();
   }

@@ -42,9 +42,11 @@ void HandleOneMessage() { QCoreApplication::processEvents(QEventLoop::WaitForMor
 
 // Keeps events coming while a wait runs: the window's own timer does not
 // fire while its handler runs, and the first tick's open waits inside it.
+// Its beat bounds each round's wait, so the rounds of a wait with nothing
+// to wait for take milliseconds, not the window timer's 50 ms each.
 class Heartbeat {
  public:
-  Heartbeat() { timer_.start(50); }
+  Heartbeat() { timer_.start(5); }
 
  private:
   QTimer timer_;

@@ -146,6 +146,9 @@ void TFZimba::ConvertTo(const QString& target, int channels) {
   hooks.ShowProgress = [this, bar = statusProgress.get()] {
     const int percent = ProgressPercent();
     ProgressBar1->setValue(percent);
+    // Drawn at once, but only when it moved: a block is a few
+    // milliseconds of sound, a percent hundreds of blocks.
+    if (percent == bar->value()) return;
     bar->setValue(percent);
     bar->repaint();
   };
