@@ -12,8 +12,8 @@ std::optional<QString> UserServices::ChooseFileToOpen(QWidget* parent, const QSt
   return path;
 }
 
-std::optional<QString> UserServices::ChooseFileToSave(QWidget* parent, const QString& startPath,
-                                                      const QString& filter, const QString& defaultSuffix) {
+std::optional<QString> UserServices::ChooseFileToSave(QWidget* parent, const QString& startPath, const QString& filter,
+                                                      const QString& defaultSuffix) {
   // The window asks its own overwrite question, so the dialog must not.
   QFileDialog dialog(parent, QString(), startPath, filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -22,9 +22,9 @@
 #include <QVBoxLayout>
 
 #include "ActionLink.h"
-#include "OpenChannelServer.h"
 #include "FilterCoefficients.h"
 #include "MyHSlide.h"
+#include "OpenChannelServer.h"
 #include "PictureTray.h"
 #include "ProcessFlags.h"
 #include "SettingConversionError.h"
@@ -68,7 +68,6 @@ QFrame* NewBevel(QWidget* parent, const char* name) {
   auto* bevel = Named(new QFrame(parent), name);
   bevel->setFrameShape(QFrame::Box);
   bevel->setFrameShadow(QFrame::Sunken);
-  bevel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
   return bevel;
 }
 
@@ -253,8 +252,8 @@ void TFZimba::CreateComponents() {
   Timer1->setInterval(50);
   Timer1->start();
 
-  Open = Named(new OpenChannelServer(DdeServiceName, DdeTopicName,
-                                     [this](const QString& macro) { OpenRequested(macro); }, this),
+  Open = Named(new OpenChannelServer(
+                   DdeServiceName, DdeTopicName, [this](const QString& macro) { OpenRequested(macro); }, this),
                "Open");
   Open->Listen();
 
@@ -457,8 +456,7 @@ void TFZimba::FormCreate() {
   amountReadout_ = LabelText(findChild<QLabel*>(QStringLiteral("L2")));
   balanceReadout_ = LabelText(findChild<QLabel*>(QStringLiteral("L3")));
   Control.Bind({findChild<TMyVSlide*>(QStringLiteral("TrackBar1")), findChild<TMyVSlide*>(QStringLiteral("TrackBar2")),
-                findChild<TMyVSlide*>(QStringLiteral("TrackBar3")), &levelReadout_, &amountReadout_,
-                &balanceReadout_});
+                findChild<TMyVSlide*>(QStringLiteral("TrackBar3")), &levelReadout_, &amountReadout_, &balanceReadout_});
   Control.PumpMessages = [] { QCoreApplication::processEvents(); };
   for (QAction* item : {Stereo2, mono1, ViewSpectro1}) LoadMenuChecked(*item);
   // A stored mode that is not a number is reported like any error during

@@ -123,11 +123,11 @@ class TFZimba : public QMainWindow {
 
   // ---- State ----
   bool& IsMp3Source = Readers.IsMp3Source;  // the source is read through MacmMP3In1
-  bool AwaitingEnd = false;     // StopAndWait waits for the playback's end
-  bool FadeInPending = false;   // the next playback block fades in
-  bool StopRequested = false;   // playback, conversion and scan stop on it
-  bool FadeOutPending = false;  // the first block read while stopping fades out
-  bool TaskRunning = false;     // a conversion or a level scan runs
+  bool AwaitingEnd = false;                 // StopAndWait waits for the playback's end
+  bool FadeInPending = false;               // the next playback block fades in
+  bool StopRequested = false;               // playback, conversion and scan stop on it
+  bool FadeOutPending = false;              // the first block read while stopping fades out
+  bool TaskRunning = false;                 // a conversion or a level scan runs
   FilterControl Control;
 
   // ---- Operations the commands share ----

@@ -41,13 +41,13 @@ void Process(benchmark::State& state) {
   EnhanceFilter filter = MiddleFilter();
   for (auto _ : state) {
     block = signal;  // the filter works in place
-    const bool clipped = kChannels == 2 ? filter.ProcessStereo(block.data(), kFrames)
-                                        : filter.ProcessMono(block.data(), kFrames);
+    const bool clipped =
+        kChannels == 2 ? filter.ProcessStereo(block.data(), kFrames) : filter.ProcessMono(block.data(), kFrames);
     benchmark::DoNotOptimize(clipped);
     benchmark::DoNotOptimize(block.data());
   }
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
-                                                  benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
 }
 
 void BM_ProcessStereo(benchmark::State& state) { Process<2>(state); }
@@ -62,8 +62,8 @@ void BM_AnalyseStereo(benchmark::State& state) {
     filter.AnalyseStereo(signal.data(), kFrames, stats);
     benchmark::DoNotOptimize(stats);
   }
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
-                                                  benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <SDL.h>
 
 #include <QLoggingCategory>
-
 #include <algorithm>
 #include <array>
 #include <atomic>

@@ -81,17 +81,27 @@ TEST_F(MainWindowTest, WindowHasItsCaptionAndFixedClientArea) {
 // settings find theirs.
 TEST_F(MainWindowTest, ComponentsCarryTheirNames) {
   TFruvowf& w = CreateWindow();
-  const char* const widgets[] = {"ProgressBar1", "BitRewind", "BitStop", "Play2",  "BitBtn1", "BitBtn2", "TrackBar1",
-                                 "TrackBar2",    "TrackBar3", "Bevel1",  "Bevel3", "Bevel2",  "Label1",  "Label2",
-                                 "Label11",      "Label8",    "Label5",  "Label6", "Label7",  "Label3",  "Label4",
-                                 "L1",           "L2",        "L3",      "BlendBMP1", "Label9", "BlendBMP2", "Label10",
-                                 "Panel1",       "Memo1",     "StatusBar1", "MainMenu1", "Image2", "Bevel4", "Bevel5"};
+  const char* const widgets[] = {"ProgressBar1", "BitRewind", "BitStop",   "Play2",   "BitBtn1", "BitBtn2",
+                                 "TrackBar1",    "TrackBar2", "TrackBar3", "Bevel1",  "Bevel3",  "Bevel2",
+                                 "Label1",       "Label2",    "Label11",   "Label8",  "Label5",  "Label6",
+                                 "Label7",       "Label3",    "Label4",    "L1",      "L2",      "L3",
+                                 "BlendBMP1",    "Label9",    "BlendBMP2", "Label10", "Panel1",  "Memo1",
+                                 "StatusBar1",   "MainMenu1", "Image2",    "Bevel4",  "Bevel5"};
   for (const char* name : widgets) EXPECT_NE(w.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
-  const char* const actions[] = {"Stop",       "Rewind",       "Play",  "AutoLevel", "Execute", "Open1",
-                                 "Quit1",      "AutoLevel1",   "Execute2", "Stereo2", "mono1", "Play1",
-                                 "N6",         "Rewind1",      "N9",    "MouseRightButton1", "ViewSpectro1",
-                                 "Tesviamode11", "TesviaMode21", "ZimbaSoundforWave1", "N10", "ZimbaSoundforWave2",
-                                 "N1",         "N3",           "N8",    "N4",        "N11",     "N12"};
+  const char* const actions[] = {"Stop",         "Rewind",
+                                 "Play",         "AutoLevel",
+                                 "Execute",      "Open1",
+                                 "Quit1",        "AutoLevel1",
+                                 "Execute2",     "Stereo2",
+                                 "mono1",        "Play1",
+                                 "N6",           "Rewind1",
+                                 "N9",           "MouseRightButton1",
+                                 "ViewSpectro1", "Tesviamode11",
+                                 "TesviaMode21", "ZimbaSoundforWave1",
+                                 "N10",          "ZimbaSoundforWave2",
+                                 "N1",           "N3",
+                                 "N8",           "N4",
+                                 "N11",          "N12"};
   for (const char* name : actions) EXPECT_NE(w.findChild<QAction*>(QString::fromLatin1(name)), nullptr) << name;
   for (const char* name : {"File1", "Help1", "N2", "Setting1", "Help2"}) {
     EXPECT_NE(w.findChild<QMenu*>(QString::fromLatin1(name)), nullptr) << name;
@@ -155,15 +165,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Label7", "0", nullptr}, TextCase{"Label3", "Treble", nullptr}, TextCase{"Label4", "Bass", nullptr},
         TextCase{"BlendBMP1", nullptr, "Overflow"}, TextCase{"Label9", "Overflow", "Overflow"},
         TextCase{"BlendBMP2", nullptr, "Tesvia Filter ON/OFF 切り替え"},
-        TextCase{"Label10", "Tesvia", "Tesvia Filter ON/OFF 切り替え"}, TextCase{"Memo1", "Ruvo for Wave File", nullptr},
-        TextCase{"Bevel4", nullptr, "オーバーフロー警告ランプ"}, TextCase{"Bevel5", nullptr, "Tesvia Filter ON/OFF 切り替え"},
-        TextCase{"File1", "ファイル(&F)", "ファイル"}, TextCase{"Open1", "ファイルを開く...", "ファイルを開きます"},
+        TextCase{"Label10", "Tesvia", "Tesvia Filter ON/OFF 切り替え"},
+        TextCase{"Memo1", "Ruvo for Wave File", nullptr}, TextCase{"Bevel4", nullptr, "オーバーフロー警告ランプ"},
+        TextCase{"Bevel5", nullptr, "Tesvia Filter ON/OFF 切り替え"}, TextCase{"File1", "ファイル(&F)", "ファイル"},
+        TextCase{"Open1", "ファイルを開く...", "ファイルを開きます"},
         TextCase{"Quit1", "終了", "Ruvo for Wave File 終了"}, TextCase{"Help1", "変換(&C)", "変換"},
         TextCase{"AutoLevel1", "自動レベル", "Tesvia、Balance 調整値を参考に適正なInputLevelを設定します"},
         TextCase{"Execute2", "保存", "Waveファイルを保存します"},
         TextCase{"Stereo2", "ステレオ", "保存時のWaveファイルをステレオに設定します"},
-        TextCase{"mono1", "モノラル", "保存時のWaveファイルをモノラルに設定します"},
-        TextCase{"N2", "再生(&P)", "再生"}, TextCase{"Play1", "再生", "再生"}, TextCase{"N6", "停止", "停止"},
+        TextCase{"mono1", "モノラル", "保存時のWaveファイルをモノラルに設定します"}, TextCase{"N2", "再生(&P)", "再生"},
+        TextCase{"Play1", "再生", "再生"}, TextCase{"N6", "停止", "停止"},
         TextCase{"Rewind1", "巻き戻し", "曲のはじめに戻ります"}, TextCase{"N9", "初期値へ戻す", "初期設定値へ戻します"},
         TextCase{"Setting1", "設定", "設定"},
         TextCase{"MouseRightButton1", "マウスの右クリックへ追加",
@@ -218,16 +229,16 @@ TEST_P(DetentTest, ReleasedSliderSnapsWithinOneTick) {
   EXPECT_EQ(slider->Position(), GetParam().Snapped);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tesvia, DetentTest,
-    ::testing::Values(DetentCase{2, 0, 0}, DetentCase{2, 12, 0}, DetentCase{2, 13, 25}, DetentCase{2, 37, 25},
-                      DetentCase{2, 38, 50}, DetentCase{2, 40, 50}, DetentCase{2, 62, 50}, DetentCase{2, 63, 75},
-                      DetentCase{2, 87, 75}, DetentCase{2, 88, 100}, DetentCase{2, 100, 100}));
-INSTANTIATE_TEST_SUITE_P(
-    Balance, DetentTest,
-    ::testing::Values(DetentCase{3, -100, -100}, DetentCase{3, -76, -100}, DetentCase{3, -75, -50},
-                      DetentCase{3, -26, -50}, DetentCase{3, -25, 0}, DetentCase{3, 24, 0}, DetentCase{3, 25, 50},
-                      DetentCase{3, 74, 50}, DetentCase{3, 75, 100}, DetentCase{3, 100, 100}));
+INSTANTIATE_TEST_SUITE_P(Tesvia, DetentTest,
+                         ::testing::Values(DetentCase{2, 0, 0}, DetentCase{2, 12, 0}, DetentCase{2, 13, 25},
+                                           DetentCase{2, 37, 25}, DetentCase{2, 38, 50}, DetentCase{2, 40, 50},
+                                           DetentCase{2, 62, 50}, DetentCase{2, 63, 75}, DetentCase{2, 87, 75},
+                                           DetentCase{2, 88, 100}, DetentCase{2, 100, 100}));
+INSTANTIATE_TEST_SUITE_P(Balance, DetentTest,
+                         ::testing::Values(DetentCase{3, -100, -100}, DetentCase{3, -76, -100}, DetentCase{3, -75, -50},
+                                           DetentCase{3, -26, -50}, DetentCase{3, -25, 0}, DetentCase{3, 24, 0},
+                                           DetentCase{3, 25, 50}, DetentCase{3, 74, 50}, DetentCase{3, 75, 100},
+                                           DetentCase{3, 100, 100}));
 
 TEST_F(MainWindowTest, LevelSliderKeepsAnyPosition) {
   TFruvowf& w = CreateWindow();

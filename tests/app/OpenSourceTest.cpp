@@ -55,8 +55,8 @@ TEST_P(ConvertedWavTest, GoesThroughTheConvertingInputWithItsOwnFormat) {
   TFruvowf& w = CreateWindow();
   const std::uint32_t frames = c.Rate / 2;
   const std::string data(frames * c.Channels * (c.Bits / 8), c.Bits == 8 ? '\x80' : '\0');
-  const QString path =
-      WriteFile(QString::fromLatin1(c.Name), Riff(Fmt(std::uint16_t(c.Channels), c.Rate, c.Bits) + Chunk("data", data)));
+  const QString path = WriteFile(QString::fromLatin1(c.Name),
+                                 Riff(Fmt(std::uint16_t(c.Channels), c.Rate, c.Bits) + Chunk("data", data)));
   ASSERT_TRUE(w.LoadSourceFile(path)) << w.StatusBar1->PanelText(0).toStdString();
   EXPECT_TRUE(w.IsMp3Source);
   EXPECT_EQ(w.Control.Source, &w.MacmMP3In1);
@@ -126,28 +126,29 @@ TEST_P(DamagedFileTest, CannotBeOpenedAndLeavesNoSource) {
   EXPECT_FALSE(w.Execute->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, DamagedFileTest,
-    ::testing::Values(DamagedCase{"not_riff.wav", "this is not a sound file at all"},
-                      DamagedCase{"no_fmt.wav", Riff(Data(Ramp(100)))},
-                      DamagedCase{"three_channels.wav", Riff(Fmt(3) + Data(Ramp(300)))},
-                      DamagedCase{"no_frames.mp3", std::string(4000, 'x')},
-                      DamagedCase{"huge_rate.wav", HugeRateWav()},
-                      DamagedCase{"extensible_huge_rate.wav", ExtensibleHugeRateWav()},
-                      DamagedCase{"empty.wav", std::string()}),
-    [](const ::testing::TestParamInfo<DamagedCase>& info) {
-      std::string name = info.param.Name;
-      return name.substr(0, name.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest,
+                         ::testing::Values(DamagedCase{"not_riff.wav", "this is not a sound file at all"},
+                                           DamagedCase{"no_fmt.wav", Riff(Data(Ramp(100)))},
+                                           DamagedCase{"three_channels.wav", Riff(Fmt(3) + Data(Ramp(300)))},
+                                           DamagedCase{"no_frames.mp3", std::string(4000, 'x')},
+                                           DamagedCase{"huge_rate.wav", HugeRateWav()},
+                                           DamagedCase{"extensible_huge_rate.wav", ExtensibleHugeRateWav()},
+                                           DamagedCase{"empty.wav", std::string()}),
+                         [](const ::testing::TestParamInfo<DamagedCase>& info) {
+                           std::string name = info.param.Name;
+                           return name.substr(0, name.find('.'));
+                         });
 
 // Sizes the header claims beyond what the file holds: the window shows,
 // plays and measures progress by what is really there.
 TEST_F(OpenSourceTest, SizesBeyondTheFileFollowTheRealFile) {
   TFruvowf& w = CreateWindow();
   ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("streamed.wav"), StreamingSizesWav())));
-  EXPECT_EQ(InfoLines(w).mid(5), QStringList({QStringLiteral("SampleCount:4410"), QStringLiteral("     time:0:00:00.100")}));
+  EXPECT_EQ(InfoLines(w).mid(5),
+            QStringList({QStringLiteral("SampleCount:4410"), QStringLiteral("     time:0:00:00.100")}));
   ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("cut.wav"), DataBeyondTheEndWav())));
-  EXPECT_EQ(InfoLines(w).mid(5), QStringList({QStringLiteral("SampleCount:22050"), QStringLiteral("     time:0:00:00.500")}));
+  EXPECT_EQ(InfoLines(w).mid(5),
+            QStringList({QStringLiteral("SampleCount:22050"), QStringLiteral("     time:0:00:00.500")}));
 }
 
 TEST_F(OpenSourceTest, OpenDialogOffersTheFourFiltersAndStartsAtTheLastFile) {

@@ -234,8 +234,8 @@ TEST_P(SessionEndTest, SignalClosesTheWindowAndSavesTheSettings) {
   QProcess& first = StartFirst();
   EXPECT_EQ(EndWith(first, GetParam()), 0);
   const QString settings = Settings();
-  for (const char* line : {"@Stereo2=1\r\n", "@mono1=0\r\n", "@ViewSpectro1=1\r\n", "@Tesviamode11=1\r\n",
-                           "HELPFILE=ruvowf.HLP\r\n"}) {
+  for (const char* line :
+       {"@Stereo2=1\r\n", "@mono1=0\r\n", "@ViewSpectro1=1\r\n", "@Tesviamode11=1\r\n", "HELPFILE=ruvowf.HLP\r\n"}) {
     EXPECT_TRUE(settings.contains(QString::fromLatin1(line))) << line << " missing in:\n" << settings.toStdString();
   }
 }

@@ -2,8 +2,8 @@
 // ruvowf-cli writes with the same controls, and the scan moves the level
 // slider as the level command does.
 #include <QAction>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 #include <QToolButton>
@@ -57,9 +57,8 @@ class ConvertMatchesCliTest : public WindowTest, public ::testing::WithParamInte
 
 TEST_P(ConvertMatchesCliTest, WindowWritesTheSameBytesAsTheTool) {
   const ControlsCase& c = GetParam();
-  const QString source =
-      *c.Source ? QStringLiteral(RUVOWF_TEST_DATA "/") + QString::fromLatin1(c.Source)
-                : WriteFile(QStringLiteral("source.wav"), Wav(2, Ramp(2 * 30000, 5, 97)));
+  const QString source = *c.Source ? QStringLiteral(RUVOWF_TEST_DATA "/") + QString::fromLatin1(c.Source)
+                                   : WriteFile(QStringLiteral("source.wav"), Wav(2, Ramp(2 * 30000, 5, 97)));
   TFruvowf& w = CreateWindow();
   ASSERT_TRUE(w.LoadSourceFile(source));
   w.TrackBar1->SetPosition(100 - c.Level);
@@ -79,13 +78,13 @@ TEST_P(ConvertMatchesCliTest, WindowWritesTheSameBytesAsTheTool) {
 
   const QString cliOutput = FilePath(QStringLiteral("cli.wav"));
   QProcess cli;
-  cli.start(QStringLiteral(RUVOWF_CLI),
-            {QStringLiteral("convert"), source, cliOutput, QStringLiteral("--level"), QString::number(c.Level),
-             QStringLiteral("--tesvia"), QString::number(c.Tesvia), QStringLiteral("--balance"),
-             QString::number(c.Balance), QStringLiteral("--filter"),
-             c.FilterOn ? QStringLiteral("on") : QStringLiteral("off"), QStringLiteral("--mode"),
-             QString::number(c.Mode), QStringLiteral("--channels"),
-             c.Stereo ? QStringLiteral("stereo") : QStringLiteral("mono")});
+  cli.start(
+      QStringLiteral(RUVOWF_CLI),
+      {QStringLiteral("convert"), source, cliOutput, QStringLiteral("--level"), QString::number(c.Level),
+       QStringLiteral("--tesvia"), QString::number(c.Tesvia), QStringLiteral("--balance"), QString::number(c.Balance),
+       QStringLiteral("--filter"), c.FilterOn ? QStringLiteral("on") : QStringLiteral("off"), QStringLiteral("--mode"),
+       QString::number(c.Mode), QStringLiteral("--channels"),
+       c.Stereo ? QStringLiteral("stereo") : QStringLiteral("mono")});
   ASSERT_TRUE(cli.waitForFinished(30000));
   ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
   const QByteArray written = ReadBytes(windowOutput);

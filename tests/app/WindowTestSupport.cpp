@@ -1,9 +1,9 @@
 #include "WindowTestSupport.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QAction>
 #include <QLabel>
 #include <QTest>
 
