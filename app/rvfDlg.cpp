@@ -21,6 +21,10 @@ TDialog1::TDialog1(TFZimba* mainWindow) : QDialog(mainWindow, Qt::Dialog | Qt::F
   QFont versionFont(QStringLiteral("Arial"));
   versionFont.setPixelSize(11);
   Label3->setFont(versionFont);
+  // Light on the picture's dark metal.
+  QPalette versionPalette = Label3->palette();
+  versionPalette.setColor(QPalette::WindowText, QColor(0xDE, 0xE2, 0xE6));
+  Label3->setPalette(versionPalette);
   Label3->setGeometry(120, 122, 170, 16);
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
