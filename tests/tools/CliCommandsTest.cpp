@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SourcesThatCannotBeOpened,
                                          OpenFailure{"CutInTheFmtChunk", Wav(2, Ramp(8)).substr(0, 30),
                                                      " ReadWaveHdr:\"fmt \" not found"},
                                          OpenFailure{"NoDataChunk", Riff(Fmt(2)), " ReadWaveHdr:\"data\" errors"},
-                                         // A depth no reader serves: the message is the name and a space.
-                                         OpenFailure{"TwentyFourBit", Riff(Fmt(2, 44100, 24) + Data(Ramp(6))), " "},
+                                         // A layout no reader serves: the message is the name and a space.
+                                         OpenFailure{"ThreeChannels", Riff(Fmt(3) + Data(Ramp(9))), " "},
                                          // Rates no buffer may be sized from are refused the same way.
                                          OpenFailure{"HugeRate", HugeRateWav(),
                                                      " sample rate 1000000000 Hz not supported (1 to 768000 Hz)"},
@@ -161,7 +161,19 @@ INSTANTIATE_TEST_SUITE_P(
                         441},
         ConvertedSource{"Mp3", ReadAll(std::string(RUVOWF_TEST_DATA) + "/tone44k_stereo.mp3"), "tone.mp3",
                         {"InputFile:", "tone.mp3", "Channels:stereo", "SamplesPerSec:44100"},
-                        44100}),
+                        44100},
+        // Decoded by libsndfile.
+        ConvertedSource{"TwentyFourBit", Riff(Fmt(2, 44100, 24) + Data(Ramp(6))), "d.wav",
+                        {"InputFile:", "d.wav", "Channels:stereo", "SamplesPerSec:44100", "BitsPerSample:24",
+                         "SampleCount:2", "     time:0:00:00.000"},
+                        2},
+        ConvertedSource{"Flac", ReadAll(std::string(RUVOWF_TEST_DATA) + "/tone44k_stereo.flac"), "tone.flac",
+                        {"InputFile:", "tone.flac", "Channels:stereo", "SamplesPerSec:44100", "BitsPerSample:16",
+                         "SampleCount:22050", "     time:0:00:00.500"},
+                        22050},
+        ConvertedSource{"Opus", ReadAll(std::string(RUVOWF_TEST_DATA) + "/tone48k_stereo.opus"), "tone.opus",
+                        {"InputFile:", "tone.opus", "Channels:stereo", "SamplesPerSec:48000"},
+                        11025}),
     [](const testing::TestParamInfo<ConvertedSource>& info) { return info.param.name; });
 
 struct ShortSource {
