@@ -167,6 +167,7 @@ SndfileDecoder& SndfileDecoder::operator=(SndfileDecoder&& other) noexcept {
     ints_ = std::move(other.ints_);
     doubles_ = std::move(other.doubles_);
     decodingError_ = std::move(other.decodingError_);
+    ended_ = other.ended_;
   }
   return *this;
 }
@@ -179,6 +180,7 @@ void SndfileDecoder::Close() {
   ints_ = {};
   doubles_ = {};
   decodingError_.clear();
+  ended_ = false;
 }
 
 void SndfileDecoder::RaiseIfTheSystemFailed() {
@@ -240,12 +242,17 @@ std::size_t SndfileDecoder::ReadBlock(std::size_t frames) {
 }
 
 std::size_t SndfileDecoder::ReadPcm16(std::uint8_t* destination, std::size_t frames) {
-  if (!file_) return 0;
+  if (!file_ || ended_) return 0;
   const auto channels = static_cast<std::size_t>(format_.Channels);
   std::size_t done = 0;
   while (done < frames) {
     const std::size_t got = ReadBlock(frames - done);
-    if (got == 0) break;
+    // Some decoders give nothing once and then more, past damaged data;
+    // the end of the data must stay the end.
+    if (got == 0) {
+      ended_ = true;
+      break;
+    }
     std::uint8_t* out = destination + done * channels * 2;
     const std::size_t samples = got * channels;
     if (readsFloat_) {

@@ -90,4 +90,5 @@ class SndfileDecoder {
   std::vector<std::int32_t> ints_;
   std::vector<double> doubles_;
   std::string decodingError_;
+  bool ended_ = false;
 };
