@@ -8,6 +8,7 @@
 #include <exception>
 #include <utility>
 
+#include "ChunkLayout.h"
 #include "FormatLimits.h"
 #include "SampleNarrowing.h"
 
@@ -192,6 +193,7 @@ void SndfileDecoder::RaiseIfTheSystemFailed() {
 
 std::string SndfileDecoder::Open(ByteStream& stream) {
   Close();
+  if (!ChunksFitTheFile(stream)) return "chunk sizes that do not fit the file";
   io_ = std::make_unique<Io>();
   io_->stream = &stream;
   stream.Seek(0);

@@ -239,6 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{"WavOfARateBeyondTheRange", Wide(1, 1000000, 24, 10), "fast.wav", " "},
                     Refused{"ThreeChannelRf64", Rf64(Fmt(3, 44100, 24), IntegerSamples(Sine(10, 3, 44100), 24), 9),
                             "three.rf64", " 3 channels not supported (1 or 2)"},
+                    // A size the library would trust and loop on for minutes.
+                    Refused{"Rf64WithAListBeyondTheEnd",
+                            "RF64" + Le32(0xFFFFFFFF) + "WAVE" + "LIST" + Le32(0x7B464646) + std::string(60, '\xff'),
+                            "x.rf64", " chunk sizes that do not fit the file"},
                     Refused{"DamagedFlacHeader", "fLaC" + std::string(300, '\x55'), "bad.flac", nullptr},
                     Refused{"DamagedOggUnderAnotherName", "OggS" + std::string(300, '\x55'), "bad.dat", nullptr}),
     [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
