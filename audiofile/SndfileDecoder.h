@@ -9,7 +9,8 @@
 // (chunks after the data, the last Ogg page for the length), so the driver
 // reads the whole file through a ByteStream instead of taking the data in
 // blocks. Only files whose first bytes name one of the containers above are
-// handed to the library, so that MP3 streams keep their own decoder.
+// handed to the library, so that MP3 streams keep their own decoder, and of
+// WAV, RF64 and AIFF only those whose chunks fit the file (ChunkLayout.h).
 //
 // Limits: one or two channels, rates within the readable range; the memory
 // the driver itself takes is fixed at opening (a block of 4096 frames).
