@@ -55,8 +55,10 @@ SourceReaders::Opened SourceReaders::OpenReaders(const std::string& path, std::s
   MWaveFile1.Close();
   MacmMP3In1.SetFileName(path);
   MWaveFile1.SetFileName(path);
+  // A FLAC or AIFF file of 16 bits at 44100 Hz shows the same format, but
+  // only a RIFF WAVE file that the WAV path reads can be read directly.
   if (MacmMP3In1.SourceFormatTag() == 1 && MacmMP3In1.SourceBitsPerSample() == 16 &&
-      MacmMP3In1.SourceSamplesPerSec() == 44100) {
+      MacmMP3In1.SourceSamplesPerSec() == 44100 && MacmMP3In1.Kind() == TMacmMP3In::SourceKind::Wave) {
     IsMp3Source = false;
     MacmMP3In1.Close();
     errno = 0;

@@ -1,7 +1,8 @@
 // The two readers of an opened source and the choice between them: 16-bit
 // 44100 Hz PCM WAV is read directly, everything else (MP3, WAV files of
-// other formats) through the converting input. No window code: the window
-// and the command-line tool open sources the same way.
+// other formats, the files libsndfile decodes) through the converting
+// input. No window code: the window and the command-line tool open sources
+// the same way.
 #pragma once
 
 #include <exception>

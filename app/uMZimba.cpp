@@ -258,7 +258,8 @@ void TFZimba::CreateComponents() {
   Open->Listen();
 
   OpenDialog1 = Named(new TFileDialog(this), "OpenDialog1");
-  OpenDialog1->Filter = QStringLiteral("*.wav;*.MP3|*.wav;*.MP3|*.wav|*.wav|*.MP3|*.MP3|all|*.*");
+  OpenDialog1->Filter =
+      QStringLiteral("sound files|*.wav;*.MP3;*.flac;*.ogg;*.oga;*.opus;*.aif;*.aiff|*.wav|*.wav|*.MP3|*.MP3|all|*.*");
   SaveDialog1 = Named(new TFileDialog(this), "SaveDialog1");
   SaveDialog1->DefaultExt = QStringLiteral("wav");
   SaveDialog1->Filter = QStringLiteral("*.wav|*.wav");

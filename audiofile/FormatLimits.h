@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The highest sample rate any common recorder writes (16 x 48000).
 constexpr std::uint32_t kMaxSampleRate = 768000;
@@ -13,3 +14,8 @@ constexpr std::uint32_t kMaxSampleRate = 768000;
 constexpr std::uint32_t kMaxBytesPerSec = kMaxSampleRate * 4;
 
 inline bool IsReadableRate(std::uint32_t rate) { return rate >= 1 && rate <= kMaxSampleRate; }
+
+// Why a rate beyond the readable range is refused.
+inline std::string UnsupportedRateText(std::uint32_t rate) {
+  return "sample rate " + std::to_string(rate) + " Hz not supported (1 to " + std::to_string(kMaxSampleRate) + " Hz)";
+}

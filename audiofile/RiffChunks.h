@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 struct ChunkHeader {
   std::uint8_t bytes[8] = {};
@@ -38,3 +39,11 @@ class ChunkSource {
 // position. `afterOddChunk` says whether the chunk before the first header
 // read here had an odd size.
 ChunkHeader WalkToDataChunk(ChunkSource& source, bool afterOddChunk);
+
+// Recorders and editors often put their own chunks ("bext", "JUNK",
+// "iXML") between the form type and "fmt ". Starting from `first`, the
+// chunk header right after the form type, skips such chunks as the walk to
+// "data" does and returns the "fmt " chunk's header with the source right
+// after it. Nothing when a "data" chunk or bytes that are no chunk header
+// come first: the file has no format to read.
+std::optional<ChunkHeader> SkipToFormatChunk(ChunkSource& source, const ChunkHeader& first);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "FileErrors.h"
 #include "RiffChunks.h"
@@ -202,45 +203,7 @@ void TMWaveFile::ReadWaveHdr() {
     if (::lseek(handle_.Get(), count, SEEK_CUR) < 0) RaiseRead();
     position += count;
   };
-
-  // The file was just opened, so a pipe that cannot seek is still at its start.
-  if (::lseek(handle_.Get(), 0, SEEK_SET) < 0) errno = 0;
-  operationText_ = "ReadWaveHdr:\"RIFF\" not found";
-  ChunkHeader riff;
-  readExactly(riff.bytes, sizeof riff.bytes);
-  if (!riff.HasId("RIFF")) RaiseRead();
-
-  operationText_ = "ReadWaveHdr:\"WAVE\" not found";
-  std::uint8_t form[4];
-  readExactly(form, sizeof form);
-  if (std::memcmp(form, "WAVE", 4) != 0) RaiseRead();
-  ChunkHeader fmt;
-  readExactly(fmt.bytes, sizeof fmt.bytes);
-
-  operationText_ = "ReadWaveHdr:\"fmt \" not found";
-  if (!fmt.HasId("fmt ") || fmt.Size() < kFmtBytes) RaiseRead();
-  // Checked before it replaces the current format, so a rejected file
-  // leaves the object's format as it was.
-  std::uint8_t format[kFmtBytes];
-  readExactly(format, sizeof format);
-
-  operationText_ = "ReadWaveHdr:Format un support";
-  if (fmt.Size() > kFmtBytes) skip(fmt.Size() - kFmtBytes);
-  auto field16 = [&](int offset) {
-    return std::uint16_t(format[offset - kFormatTag] | format[offset - kFormatTag + 1] << 8);
-  };
-  auto field32 = [&](int offset) { return std::uint32_t{field16(offset)} | std::uint32_t{field16(offset + 2)} << 16; };
-  const std::uint16_t bits = field16(kBitsPerSample);
-  const std::uint16_t channels = field16(kChannels);
-  const std::uint32_t blockAlign = field16(kBlockAlign);
-  if ((bits != 8 && bits != 16) || (channels != 1 && channels != 2) ||
-      blockAlign != std::uint32_t(bits / 8) * channels ||
-      field32(kAvgBytesPerSec) != blockAlign * field32(kSamplesPerSec)) {
-    RaiseRead();
-  }
-
-  operationText_ = "ReadWaveHdr:\"data\" errors";
-  // The walk reads through the same counted reads and raising skips.
+  // The chunk walks read through the same counted reads and raising skips.
   struct Source : ChunkSource {
     Source(TMWaveFile& file, decltype(readExactly)& read, decltype(skip)& skipForward, std::int64_t& position)
         : file(file), read(read), skipForward(skipForward), position(position) {}
@@ -263,6 +226,46 @@ void TMWaveFile::ReadWaveHdr() {
     decltype(skip)& skipForward;
     std::int64_t& position;
   } source(*this, readExactly, skip, position);
+
+  // The file was just opened, so a pipe that cannot seek is still at its start.
+  if (::lseek(handle_.Get(), 0, SEEK_SET) < 0) errno = 0;
+  operationText_ = "ReadWaveHdr:\"RIFF\" not found";
+  ChunkHeader riff;
+  readExactly(riff.bytes, sizeof riff.bytes);
+  if (!riff.HasId("RIFF")) RaiseRead();
+
+  operationText_ = "ReadWaveHdr:\"WAVE\" not found";
+  std::uint8_t form[4];
+  readExactly(form, sizeof form);
+  if (std::memcmp(form, "WAVE", 4) != 0) RaiseRead();
+  ChunkHeader first;
+  readExactly(first.bytes, sizeof first.bytes);
+
+  operationText_ = "ReadWaveHdr:\"fmt \" not found";
+  const std::optional<ChunkHeader> found = SkipToFormatChunk(source, first);
+  if (!found || found->Size() < kFmtBytes) RaiseRead();
+  const ChunkHeader fmt = *found;
+  // Checked before it replaces the current format, so a rejected file
+  // leaves the object's format as it was.
+  std::uint8_t format[kFmtBytes];
+  readExactly(format, sizeof format);
+
+  operationText_ = "ReadWaveHdr:Format un support";
+  if (fmt.Size() > kFmtBytes) skip(fmt.Size() - kFmtBytes);
+  auto field16 = [&](int offset) {
+    return std::uint16_t(format[offset - kFormatTag] | format[offset - kFormatTag + 1] << 8);
+  };
+  auto field32 = [&](int offset) { return std::uint32_t{field16(offset)} | std::uint32_t{field16(offset + 2)} << 16; };
+  const std::uint16_t bits = field16(kBitsPerSample);
+  const std::uint16_t channels = field16(kChannels);
+  const std::uint32_t blockAlign = field16(kBlockAlign);
+  if ((bits != 8 && bits != 16) || (channels != 1 && channels != 2) ||
+      blockAlign != std::uint32_t(bits / 8) * channels ||
+      field32(kAvgBytesPerSec) != blockAlign * field32(kSamplesPerSec)) {
+    RaiseRead();
+  }
+
+  operationText_ = "ReadWaveHdr:\"data\" errors";
   const ChunkHeader chunk = WalkToDataChunk(source, fmt.Size() % 2 != 0);
 
   std::copy(std::begin(format), std::end(format), headerImage_.begin() + kFormatTag);

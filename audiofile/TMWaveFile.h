@@ -2,12 +2,13 @@
 //
 // Writes always produce the canonical 44-byte header followed by the
 // samples; the header's sizes are patched when the file is closed. Reads
-// accept any fmt chunk of 16 bytes or more (the format tag is not
-// examined) and walk the chunks up to "data"; a data size beyond the
-// file's end counts the frames the file holds. Block reads and writes serve
-// 16-bit samples only. Frame counters and sizes are 32-bit, as in the file.
-// Samples move between the file and memory unchanged, so the host must be
-// little-endian like the file.
+// skip the chunks a recorder may put before "fmt " ("bext", "JUNK"), accept
+// any fmt chunk of 16 bytes or more (the format tag is not examined) and
+// walk the chunks up to "data"; a data size beyond the file's end counts
+// the frames the file holds. Block reads and writes serve 16-bit samples
+// only. Frame counters and sizes are 32-bit, as in the file. Samples move
+// between the file and memory unchanged, so the host must be little-endian
+// like the file.
 //
 // Errors are EReadError (header), EWriteError (block I/O, unsupported block
 // format) and EFilerError (format change while open); the message is the

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "FileErrors.h"
 #include "FormatLimits.h"
@@ -75,6 +76,7 @@ void TMacmMP3In::SetOutBitsPerSample(std::uint32_t bits) {
 void TMacmMP3In::Close() {
   Mp3.buffClose();
   Mp3.close();
+  decoded_.Close();
   stream_.reset();
 }
 
@@ -90,14 +92,15 @@ bool TMacmMP3In::OpenSource() {
   stream_ = std::make_unique<FileStream>(fileName_);
   try {
     const std::string extension = UpperExtension(fileName_);
-    if (extension == ".WAV") {
-      ReadWavHeader();
-    } else if (extension == ".MP3") {
+    if (extension == ".MP3") {
       FindMp3Start(false);
-    } else if (SniffLayout() == Layout::Wav) {
-      ReadWavHeader();
-    } else {
+    } else if (extension == ".WAV" || SniffLayout() == Layout::Wav) {
+      ReadWavHeaderOrDecode();
+    } else if (const std::optional<std::string> refusal = OpenDecoded(); !refusal) {
       FindMp3Start(true);
+    } else if (!refusal->empty()) {
+      errno = 0;
+      RaiseRead(" " + *refusal);
     }
   } catch (...) {
     Close();
@@ -114,8 +117,57 @@ TMacmMP3In::Layout TMacmMP3In::SniffLayout() {
   return riff ? Layout::Wav : Layout::Mp3;
 }
 
+void TMacmMP3In::ReadWavHeaderOrDecode() {
+  try {
+    ReadWavHeader();
+  } catch (const EReadError&) {
+    // The WAV path refuses the file: libsndfile may read it, or else the
+    // WAV path's error stands.
+    const std::optional<std::string> refusal = OpenDecoded();
+    if (!refusal || !refusal->empty()) throw;
+  }
+}
+
+std::optional<std::string> TMacmMP3In::OpenDecoded() {
+  if (!SndfileDecoder::Recognises(*stream_)) return std::nullopt;
+  std::string refusal = decoded_.Open(*stream_);
+  if (!refusal.empty()) return refusal;
+  const SndfileDecoder::SoundFormat& f = decoded_.Format();
+  const auto channels = static_cast<std::uint16_t>(f.Channels);
+  WaveFormat shown;
+  std::uint32_t sampleBytes = 2;
+  if (f.Kind == SndfileDecoder::SampleKind::Integer && f.Frames >= 0) {
+    // Shown like a PCM WAV file, with its count and time.
+    shown = PcmFormat(channels, f.SamplesPerSec, static_cast<std::uint16_t>(f.BitsPerSample));
+    sampleBytes = static_cast<std::uint32_t>(f.BitsPerSample / 8);
+  } else if (f.Kind == SndfileDecoder::SampleKind::Float) {
+    shown = PcmFormat(channels, f.SamplesPerSec, static_cast<std::uint16_t>(f.BitsPerSample));
+    shown.FormatTag = kFormatIeeeFloat;
+    sampleBytes = static_cast<std::uint32_t>(f.BitsPerSample / 8);
+  } else {
+    shown.Channels = channels;
+    shown.SamplesPerSec = f.SamplesPerSec;
+  }
+  decodedFormat_ = {};
+  decodedFormat_.SetFormat(shown);
+  Mp3.SourceFormat = {};
+  Mp3.SourceFormat.SetFormat(PcmFormat(channels, f.SamplesPerSec, 16));
+  kind_ = SourceKind::Decoded;
+  decodedFrameBytes_ = sampleBytes * channels;
+  decodedFrames_ = 0;
+  DataSize = 0;
+  DataStart = 0;
+  DataEnd = f.Frames >= 0 ? f.Frames * decodedFrameBytes_ : 0;
+  return refusal;
+}
+
+const FormatRecord& TMacmMP3In::ShownFormat() const {
+  return kind_ == SourceKind::Decoded ? decodedFormat_ : Mp3.SourceFormat;
+}
+
 void TMacmMP3In::ReadWavHeader() {
   errno = 0;
+  kind_ = SourceKind::Wave;
   Mp3.SourceFormat = {};
   ByteStream& s = *stream_;
   s.Seek(0);
@@ -132,11 +184,13 @@ void TMacmMP3In::ReadWavHeader() {
   std::uint8_t form[4];
   chunks.ReadExactly(form, sizeof form);
   if (std::memcmp(form, "WAVE", 4) != 0) raise();
-  ChunkHeader fmt;
-  chunks.ReadExactly(fmt.bytes, sizeof fmt.bytes);
+  ChunkHeader first;
+  chunks.ReadExactly(first.bytes, sizeof first.bytes);
 
   step = "ReadWaveHdr:\"fmt \" not found";
-  if (!fmt.HasId("fmt ") || fmt.Size() < 16) raise();
+  const std::optional<ChunkHeader> found = SkipToFormatChunk(chunks, first);
+  if (!found || found->Size() < 16) raise();
+  const ChunkHeader fmt = *found;
   // Extended formats keep their first extra bytes.
   const std::size_t kept = std::min<std::size_t>(fmt.Size(), FormatRecord::kSize);
   chunks.ReadExactly(Mp3.SourceFormat.Bytes.data(), kept);
@@ -159,14 +213,12 @@ void TMacmMP3In::ReadWavHeader() {
   // The rate and the byte rate size the conversion's buffers: beyond the
   // readable range they are refused before anything is sized from them.
   if (!IsReadableRate(f.SamplesPerSec)) {
-    RaiseRead(" sample rate " + std::to_string(f.SamplesPerSec) + " Hz not supported (1 to " +
-              std::to_string(kMaxSampleRate) + " Hz)");
+    RaiseRead(" " + UnsupportedRateText(f.SamplesPerSec));
   }
   if (f.AvgBytesPerSec > kMaxBytesPerSec) {
     RaiseRead(" " + std::to_string(f.AvgBytesPerSec) + " bytes per second not supported (at most " +
               std::to_string(kMaxBytesPerSec) + ")");
   }
-  isMp3_ = false;
   DataStart = s.Position();
   // A size beyond the file's end (a writer that streamed and never came
   // back to patch it, or a cut file) is read as the bytes there are.
@@ -175,6 +227,7 @@ void TMacmMP3In::ReadWavHeader() {
 }
 
 void TMacmMP3In::FindMp3Start(bool needTwoFrames) {
+  kind_ = SourceKind::Mp3;
   stream_->Seek(0);
   Mp3FrameHeader header;
   bool found = false;
@@ -188,7 +241,6 @@ void TMacmMP3In::FindMp3Start(bool needTwoFrames) {
   if (!found) RaiseRead(" notMP3 ");
   Mp3.SetMp3Format(header);
   std::memcpy(firstHeader_, header.Bytes, sizeof firstHeader_);
-  isMp3_ = true;
   DataStart = stream_->Position();
   DataSize = 0;
   DataEnd = stream_->Size();
@@ -196,36 +248,43 @@ void TMacmMP3In::FindMp3Start(bool needTwoFrames) {
 
 int TMacmMP3In::SourceFormatTag() {
   OpenSource();
-  return Mp3.SourceFormat.Format().FormatTag;
+  return ShownFormat().Format().FormatTag;
 }
 
 int TMacmMP3In::SourceBitsPerSample() {
   OpenSource();
-  return Mp3.SourceFormat.Format().BitsPerSample;
+  return ShownFormat().Format().BitsPerSample;
 }
 
 int TMacmMP3In::SourceSamplesPerSec() {
   OpenSource();
-  return static_cast<int>(Mp3.SourceFormat.Format().SamplesPerSec);
+  return static_cast<int>(ShownFormat().Format().SamplesPerSec);
 }
 
 wIoChannels TMacmMP3In::SourceChannels() {
   OpenSource();
-  const int channels = Mp3.SourceFormat.Format().Channels;
+  const int channels = ShownFormat().Format().Channels;
   return channels == 1 ? wioMono : channels == 2 ? wioStereo : wioChannelsErr;
 }
 
 std::int64_t TMacmMP3In::DataLength() { return DataEnd - DataStart; }
 
+std::int64_t TMacmMP3In::SourcePosition() const {
+  // A decoded file's position counts the frames decoded, at the width its
+  // length is counted in.
+  if (kind_ == SourceKind::Decoded) return std::min(decodedFrames_ * decodedFrameBytes_, DataEnd);
+  return stream_->Position();
+}
+
 std::int64_t TMacmMP3In::DataPosition() {
   if (!stream_ || !Mp3.IsOpen) return -1;
-  return stream_->Position() - DataStart;
+  return SourcePosition() - DataStart;
 }
 
 int TMacmMP3In::Progress() {
   const std::int64_t length = DataEnd - DataStart;
   if (length < 200 || !stream_) return 0;
-  return static_cast<int>(std::clamp<std::int64_t>((stream_->Position() - DataStart) / (length / 100), 0, INT_MAX));
+  return static_cast<int>(std::clamp<std::int64_t>((SourcePosition() - DataStart) / (length / 100), 0, INT_MAX));
 }
 
 bool TMacmMP3In::Restart() {
@@ -248,8 +307,10 @@ bool TMacmMP3In::Restart() {
   // No conversion step yet: the source buffer holds no data, and an empty
   // step would end the stream.
   DrainPending = true;
-  headerPending_ = isMp3_;
-  stream_->Seek(DataStart);
+  headerPending_ = kind_ == SourceKind::Mp3;
+  // A decoded file was opened anew above and stands at its first frame.
+  if (kind_ != SourceKind::Decoded) stream_->Seek(DataStart);
+  decodedFrames_ = 0;
   return true;
 }
 
@@ -259,10 +320,12 @@ bool TMacmMP3In::Refill() {
   // meanwhile would let it pile up without bound, for example when the
   // first frame announced a rate far below the stream's.
   if (Mp3.HasWaitingOutput()) return !Step(Mp3.convertWaiting());
-  const std::int64_t remaining = DataEnd - stream_->Position();
   std::size_t got = 0;
   std::size_t prefix = 0;
-  if (remaining > 0) {
+  if (kind_ == SourceKind::Decoded) {
+    got = ReadDecoded();
+    if (failed_) return true;
+  } else if (const std::int64_t remaining = DataEnd - stream_->Position(); remaining > 0) {
     if (headerPending_ && Mp3.SourceSize > sizeof firstHeader_) {
       std::memcpy(Mp3.SourceBuffer(), firstHeader_, sizeof firstHeader_);
       prefix = sizeof firstHeader_;
@@ -282,6 +345,19 @@ bool TMacmMP3In::Refill() {
   }
   Mp3.SetSourceLength(static_cast<std::uint32_t>(prefix + got));
   return !Step(Mp3.convert());
+}
+
+std::size_t TMacmMP3In::ReadDecoded() {
+  const std::size_t frameBytes = 2 * static_cast<std::size_t>(decoded_.Format().Channels);
+  const std::size_t frames = decoded_.ReadPcm16(Mp3.SourceBuffer(), Mp3.SourceSize / frameBytes);
+  decodedFrames_ += static_cast<std::int64_t>(frames);
+  if (frames == 0 && !decoded_.DecodingError().empty()) {
+    // Damaged data ends the sound like a failed step: the user is told,
+    // and what the stages still hold is dropped with the rest.
+    if (Mp3.OnReport) Mp3.OnReport("Decoding", fileName_ + " is damaged: " + decoded_.DecodingError());
+    Step(kConversionError);
+  }
+  return frames * frameBytes;
 }
 
 bool TMacmMP3In::Step(int result) {

@@ -4,6 +4,13 @@
 // PCM in its output format, converted block by block by its conversion
 // stage. The window also asks it for the format of every file it opens.
 //
+// Files the WAV path refuses (wider or floating-point samples, more
+// channels, another coding) and files of any name that are neither a RIFF
+// WAVE nor an MP3 stream are decoded by libsndfile (SndfileDecoder) when
+// their first bytes name a container it serves (RF64, AIFF, FLAC, Ogg); its
+// 16-bit samples go through the same conversion stage. A WAV file the
+// library cannot serve either keeps the WAV path's error.
+//
 // Errors are EReadError with the file name, a text and, when the system
 // reported an error, CR LF and the system's text. Conversion problems are
 // not raised: the stage reports them through Mp3.OnReport, Restart returns
@@ -16,10 +23,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "FileStream.h"
 #include "Mp3Frame.h"
+#include "SndfileDecoder.h"
 #include "TMWaveInFl.h"
 #include "TMp3Data.h"
 
@@ -50,8 +59,16 @@ class TMacmMP3In : public TMWaveInFl {
   bool OpenSource();
   void Close();
 
+  // How the file is read: the WAV header path, the MP3 frame search, or
+  // libsndfile. Only a file of the WAV path can be read by TMWaveFile too.
+  enum class SourceKind { Wave, Mp3, Decoded };
+  SourceKind Kind() const { return kind_; }
+
   // The source format; each asks OpenSource first. A file that cannot be
-  // opened leaves the format of the file read before.
+  // opened leaves the format of the file read before. A file decoded by
+  // libsndfile shows integer samples of a known length as PCM of their
+  // width (tag 1), floating-point samples with tag 3 and their width, and
+  // any other coding with tag 0 and no width.
   int SourceFormatTag();
   int SourceBitsPerSample();
   int SourceSamplesPerSec();
@@ -61,7 +78,11 @@ class TMacmMP3In : public TMWaveInFl {
   // A conversion step failed since the last Restart; the data ended there.
   bool ConversionFailed() const { return failed_; }
 
-  std::int64_t DataLength() override;    // source bytes of the data region
+  // Source bytes of the data region. For a file decoded by libsndfile,
+  // the bytes its frames take at the width shown (2 bytes a sample for
+  // other codings), so that the frame count follows from it as for a WAV
+  // file; 0 when the file does not tell its length.
+  std::int64_t DataLength() override;
   std::int64_t DataPosition() override;  // source bytes read, -1 when not converting
   bool Restart() override;
   wIoChannels GetChannels() override { return outChannels_; }
@@ -78,22 +99,37 @@ class TMacmMP3In : public TMWaveInFl {
  private:
   enum class Layout { Wav, Mp3 };
   void ReadWavHeader();
+  void ReadWavHeaderOrDecode();
   void FindMp3Start(bool needTwoFrames);
+  // Nothing when the file's first bytes name no container libsndfile
+  // serves here; else an empty text when the file is open for decoding, or
+  // the reason it is not.
+  std::optional<std::string> OpenDecoded();
   Layout SniffLayout();
+  const FormatRecord& ShownFormat() const;
+  std::int64_t SourcePosition() const;
   std::size_t ReadBytes(std::size_t count, std::uint8_t* destination);
   bool Refill();
+  std::size_t ReadDecoded();
   // Takes a step's result; false (and the data ends) when the step failed.
   bool Step(int result);
   [[noreturn]] void RaiseRead(const std::string& text) const;
 
   std::unique_ptr<FileStream> stream_;
+  // Reads through stream_, so it is closed first.
+  SndfileDecoder decoded_;
+  SourceKind kind_ = SourceKind::Wave;
+  // The format shown for a decoded file; Mp3.SourceFormat holds the 16-bit
+  // PCM the decoder gives the conversion stage.
+  FormatRecord decodedFormat_;
+  std::uint32_t decodedFrameBytes_ = 0;
+  std::int64_t decodedFrames_ = 0;  // frames decoded since Restart
   wIoChannels outChannels_ = wioStereo;
   std::uint32_t outSamplesPerSec_ = 44100;
   std::uint32_t outBitsPerSample_ = 16;
   // The first frame's header bytes, handed to the decoder before the data
   // that follows them so that it sees the whole first frame.
   std::uint8_t firstHeader_[4] = {};
-  bool isMp3_ = false;
   bool headerPending_ = false;
   bool failed_ = false;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatIeeeFloat = 3;
 constexpr std::uint16_t kFormatALaw = 6;
 constexpr std::uint16_t kFormatMuLaw = 7;
 constexpr std::uint16_t kFormatMpegLayer3 = 85;

@@ -18,17 +18,8 @@ build=${1:-build}
 runs=${RUNS:-10}
 seconds=600
 
-missing=()
-for tool in sox ffmpeg hyperfine lame mpg123; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if ((${#missing[@]})); then
-  echo "Installing ${missing[*]} ..."
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+source bench/bench_tools.sh
+install_missing sox ffmpeg hyperfine lame mpg123
 
 scripts/build.sh "$build"
 cli=$build/tools/ruvowf-cli
@@ -38,10 +29,6 @@ trap 'rm -rf "$work"' EXIT
 in=$work/in.wav
 echo "Generating $seconds seconds of test signal ..."
 "$build/bench/make_bench_wav" "$in" --seconds "$seconds"
-
-# Mean seconds of the command named $2 in hyperfine's CSV $1.
-mean() { awk -F, -v name="$2" '$1 == name { print $2 }' "$1"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "Timing the conversion ($runs runs each) ..."
 hyperfine -N --warmup 2 --runs "$runs" --style basic --export-csv "$work/convert.csv" \
@@ -77,7 +64,6 @@ c=$work/convert.csv
 l=$work/level.csv
 # Wall time decides; CPU time (user + system) is printed beside it because it
 # suffers less when other work shares the machine.
-cpu() { awk -F, -v name="$2" '$1 == name { print $5 + $6 }' "$1"; }
 line() {  # label csv name [reference-name goal]
   local wall cpu_time
   wall=$(mean "$2" "$3")

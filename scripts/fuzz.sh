@@ -18,7 +18,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(wave_file converting_input mp3_frame_search settings_text mimeapps_list)
+  targets=(wave_file converting_input mp3_frame_search sndfile_decoder settings_text mimeapps_list)
 fi
 
 scripts/setup.sh
@@ -45,7 +45,8 @@ for target in "${targets[@]}"; do
   echo "== $target: ${seconds} s"
   # No single allocation may reach 50 MB: the readers' memory is bounded
   # whatever a header says.
-  if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  if ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=tests/fuzz/lsan.supp:print_suppressions=0 \
+    UBSAN_OPTIONS=print_stacktrace=1 \
     "build-fuzz/tests/fuzz/fuzz_$target" "${dict[@]}" -max_total_time="$seconds" -timeout=30 \
     -malloc_limit_mb=50 -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" "tests/fuzz/corpus/$target" >"build-fuzz/logs/$target.log" 2>&1; then

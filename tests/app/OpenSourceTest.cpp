@@ -159,7 +159,8 @@ TEST_F(OpenSourceTest, OpenDialogOffersTheFourFiltersAndStartsAtTheLastFile) {
   w.Open1->trigger();
   EXPECT_EQ(services_.LastOpenStart, wav);
   EXPECT_EQ(services_.LastOpenFilter,
-            QStringLiteral("*.wav;*.MP3 (*.wav *.MP3);;*.wav (*.wav);;*.MP3 (*.MP3);;all (*)"));
+            QStringLiteral("sound files (*.wav *.MP3 *.flac *.ogg *.oga *.opus *.aif *.aiff);;*.wav (*.wav);;"
+                           "*.MP3 (*.MP3);;all (*)"));
   EXPECT_LT(w.ReaderPosition(), 0) << "cancelling opens nothing";
   EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("non"));
 
@@ -174,7 +175,7 @@ TEST_F(OpenSourceTest, PlayWithoutASourceAsksForAFileFirst) {
   services_.FilesToOpen.push_back(std::nullopt);
   Click(w, w.Play);
   EXPECT_FALSE(w.MWaveOut1.Enabled());
-  EXPECT_TRUE(services_.LastOpenFilter.startsWith(QStringLiteral("*.wav;*.MP3")));
+  EXPECT_TRUE(services_.LastOpenFilter.startsWith(QStringLiteral("sound files (*.wav *.MP3 ")));
 }
 
 TEST(FileDialogFilterTest, TurnsPairsIntoQtsFilterList) {

@@ -2,6 +2,7 @@
 
 #include "SourceReaders.h"
 #include "WaveFixtures.h"
+#include "WideFixtures.h"
 
 namespace {
 
@@ -55,6 +56,93 @@ INSTANTIATE_TEST_SUITE_P(
                                  "SampleCount:22050", "     time:0:00:00.500"},
                                 22050}),
     [](const testing::TestParamInfo<HostileFile>& info) { return info.param.name; });
+
+std::string Fixture(const std::string& name) { return ReadAll(std::string(RUVOWF_TEST_DATA) + "/" + name); }
+
+struct OpenedKind {
+  const char* name;
+  std::string bytes;
+  const char* file;
+  bool converted;  // read through the converting input
+  Lines info;      // after the file's name
+};
+
+class ReaderChoice : public testing::TestWithParam<OpenedKind> {
+ protected:
+  TempFolder folder;
+  SourceReaders readers;
+};
+
+// Only a RIFF WAVE file of 16 bits at 44100 Hz that the WAV path reads is
+// read directly; every file libsndfile decodes goes through the converting
+// input, whatever its format. Integer samples of a known length show seven
+// lines like a PCM WAV file; other codings show channels and rate.
+TEST_P(ReaderChoice, FollowsHowTheFileIsReadAndShowsItsFormat) {
+  const OpenedKind& c = GetParam();
+  std::string reason;
+  ASSERT_EQ(readers.Load(folder.Write(c.file, c.bytes), reason), SourceReaders::Opened::Ready) << reason;
+  EXPECT_EQ(readers.IsMp3Source, c.converted);
+  Lines expected = {"InputFile:", c.file};
+  expected.insert(expected.end(), c.info.begin(), c.info.end());
+  EXPECT_EQ(readers.FileInfo(), expected);
+  EXPECT_EQ(readers.Reader().DataPosition(), 0);
+  std::vector<std::int16_t> block(4096);
+  EXPECT_GT(readers.Reader().ReadSamples(block.data(), 4095), 0);
+}
+
+const Lines kCdInfo = {"Channels:stereo", "SamplesPerSec:44100", "BitsPerSample:16", "SampleCount:200",
+                       "     time:0:00:00.005"};
+const std::string kCdData = Fmt(2) + Data(Ramp(400));
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReaderChoice,
+    testing::Values(
+        OpenedKind{"PlainCdWav", Riff(kCdData), "cd.wav", false, kCdInfo},
+        OpenedKind{"BroadcastWavWithBextAndJunkFirst",
+                   Riff(widefixtures::Bext() + Chunk("JUNK", std::string(28, '\0')) + kCdData), "bwf.wav", false,
+                   kCdInfo},
+        OpenedKind{"Rf64OfTheSameFormat",
+                   widefixtures::Rf64(Fmt(2), Samples(Ramp(400)), 4), "cd.rf64", true, kCdInfo},
+        OpenedKind{"FlacOfTheSameFormat", Fixture("tone44k_stereo.flac"), "tone.flac", true,
+                   {"Channels:stereo", "SamplesPerSec:44100", "BitsPerSample:16", "SampleCount:22050",
+                    "     time:0:00:00.500"}},
+        OpenedKind{"Aiff", Fixture("tone44k_stereo.aiff"), "tone.aif", true,
+                   {"Channels:stereo", "SamplesPerSec:44100", "BitsPerSample:16", "SampleCount:2205",
+                    "     time:0:00:00.050"}},
+        OpenedKind{"TwentyFourBit48000", Fixture("sine24_48k_mono.wav"), "sine.wav", true,
+                   {"Channels:monaural", "SamplesPerSec:48000", "BitsPerSample:24", "SampleCount:2400",
+                    "     time:0:00:00.050"}},
+        OpenedKind{"Float", Fixture("float_overs_stereo.wav"), "float.wav", true,
+                   {"Channels:stereo", "SamplesPerSec:44100"}},
+        OpenedKind{"OggVorbis", Fixture("tone44k_stereo.ogg"), "tone.oga", true,
+                   {"Channels:stereo", "SamplesPerSec:44100"}},
+        OpenedKind{"Opus", Fixture("tone48k_stereo.opus"), "tone.opus", true,
+                   {"Channels:stereo", "SamplesPerSec:48000"}}),
+    [](const testing::TestParamInfo<OpenedKind>& info) { return info.param.name; });
+
+TEST(SourceReaders, ABroadcastWavWithItsChunksFirstReadsAsThePlainFile) {
+  TempFolder folder;
+  std::string reason;
+  const auto samplesOf = [&](const std::string& name, const std::string& bytes) {
+    SourceReaders readers;
+    EXPECT_EQ(readers.Load(folder.Write(name, bytes), reason), SourceReaders::Opened::Ready);
+    std::vector<std::int16_t> block(4096);
+    block.resize(static_cast<std::size_t>(readers.Reader().ReadSamples(block.data(), 4095)) * 2);
+    return block;
+  };
+  const auto plain = samplesOf("plain.wav", Riff(kCdData));
+  EXPECT_EQ(plain.size(), 400u);
+  EXPECT_EQ(samplesOf("bwf.wav", Riff(widefixtures::Bext() + kCdData)), plain);
+}
+
+TEST(SourceReaders, MoreThanTwoChannelsCannotBeOpened) {
+  TempFolder folder;
+  SourceReaders readers;
+  std::string reason;
+  const std::string path = folder.Write("six.wav", Riff(Fmt(6, 48000, 24) + Chunk("data", std::string(180, '\1'))));
+  EXPECT_EQ(readers.Load(path, reason), SourceReaders::Opened::CannotOpen);
+  EXPECT_EQ(reason, path + " ");
+}
 
 TEST(SourceReaders, TheInformationShownIsThatOfTheFileOpened) {
   TempFolder folder;

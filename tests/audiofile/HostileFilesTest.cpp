@@ -46,17 +46,27 @@ INSTANTIATE_TEST_SUITE_P(
                     " sample rate 4294967295 Hz not supported (1 to 768000 Hz)"},
         RefusedRate{"JustAboveTheHighestRate", Riff(Fmt(1, 768001) + Data(Ramp(100))),
                     " sample rate 768001 Hz not supported (1 to 768000 Hz)"},
-        RefusedRate{"RateZero", Riff(Fmt(1, 0) + Data(Ramp(100))), " sample rate 0 Hz not supported (1 to 768000 Hz)"},
-        // A byte rate beyond 16-bit stereo at the highest rate, where
-        // nothing checks it against the rest.
-        RefusedRate{"ExtensibleByteRate",
-                    [] {
-                      std::string wav = ExtensibleHugeRateWav();
-                      wav.replace(24, 4, Le32(22050));
-                      return wav;
-                    }(),
-                    " 4294967295 bytes per second not supported (at most 3072000)"}),
+        RefusedRate{"RateZero", Riff(Fmt(1, 0) + Data(Ramp(100))), " sample rate 0 Hz not supported (1 to 768000 Hz)"}),
     [](const testing::TestParamInfo<RefusedRate>& info) { return info.param.name; });
+
+// A byte rate beyond 16-bit stereo at the highest rate, where nothing checks
+// it against the rest, is refused by the WAV path before anything is sized
+// from it. libsndfile sizes nothing from it and reads the file for what its
+// other fields say.
+TEST(HostileFiles, AByteRateNothingElseAgreesWithIsLeftToTheLibrary) {
+  std::string wav = ExtensibleHugeRateWav();
+  wav.replace(24, 4, Le32(22050));
+  TempFolder folder;
+  TMacmMP3In input;
+  input.SetFileName(folder.Write("in.wav", wav));
+  EXPECT_EQ(input.SourceSamplesPerSec(), 22050);
+  EXPECT_EQ(input.Kind(), TMacmMP3In::SourceKind::Decoded);
+  ASSERT_TRUE(input.Restart());
+  std::vector<std::int16_t> block(4096);
+  int frames = 0;
+  for (int n; (n = input.ReadSamples(block.data(), 4095)) > 0;) frames += n;
+  EXPECT_NEAR(frames, 200, 2);  // 100 frames at 22050 Hz
+}
 
 TEST(HostileFiles, TheHighestRateIsStillConverted) {
   TempFolder folder;

@@ -93,7 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"TwoPaddedOddChunks",
                    Riff(Fmt(1) + Chunk("junk", "abc", true) + Chunk("more", "x", true) + Data(Ramp(4))), 1, 16, 44100,
                    4, 66, 1},
-        HeaderCase{"DataSizeNotAWholeFrame", Riff(Fmt(2) + Chunk("data", Samples(Ramp(5)))), 2, 16, 44100, 2, 44, 1}),
+        HeaderCase{"DataSizeNotAWholeFrame", Riff(Fmt(2) + Chunk("data", Samples(Ramp(5)))), 2, 16, 44100, 2, 44, 1},
+        // Broadcast WAV as recorders write it: their chunks come first.
+        HeaderCase{"BextAndJunkBeforeFmt",
+                   Riff(Chunk("bext", std::string(602, 'b')) + Chunk("JUNK", std::string(28, '\0')) + Fmt(2) +
+                        Data(Ramp(6))),
+                   2, 16, 44100, 3, 690, 1},
+        HeaderCase{"OddChunkBeforeFmtPadded", Riff(Chunk("iXML", "abc", true) + Fmt(1) + Data(Ramp(4))), 1, 16, 44100,
+                   4, 56, 1},
+        HeaderCase{"OddChunkBeforeFmtWithoutPadding", Riff(kOdd + Fmt(1) + Data(Ramp(4))), 1, 16, 44100, 4, 55, 1}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
 
 // --- Header errors -------------------------------------------------------------
@@ -137,7 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NoFormType", kRiff, "ReadWaveHdr:\"WAVE\" not found"},
         ErrorCase{"NotWave", kRiff + "AVI " + Fmt(2) + Data(Ramp(4)), "ReadWaveHdr:\"WAVE\" not found"},
         ErrorCase{"NothingAfterWave", kWave, "ReadWaveHdr:\"WAVE\" not found"},
-        ErrorCase{"ChunkBeforeFmt", Riff(Chunk("LIST", "INFO") + Fmt(2) + Data(Ramp(4))),
+        ErrorCase{"DataBeforeFmt", Riff(Data(Ramp(4)) + Fmt(2)), "ReadWaveHdr:\"fmt \" not found"},
+        ErrorCase{"NoChunkHeaderBeforeFmt", kWave + std::string("\x01\x02\x03\x04\0\0\0\0", 8) + Fmt(2) + Data(Ramp(4)),
+                  "ReadWaveHdr:\"fmt \" not found"},
+        ErrorCase{"ChunkBeforeFmtEndsPastTheFile", kWave + "JUNK" + Le32(1000) + Fmt(2) + Data(Ramp(4)),
                   "ReadWaveHdr:\"fmt \" not found"},
         ErrorCase{"FmtTooSmall", kWave + Chunk("fmt ", std::string(14, '\0')) + Data(Ramp(4)),
                   "ReadWaveHdr:\"fmt \" not found"},

@@ -139,14 +139,12 @@ std::string Mp3Bytes(std::size_t total) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, InputErrors,
-    testing::Values(ErrorCase{"TwelveBits", "t.wav", Riff(Fmt(1, 44100, 12) + Data(Ramp(10))), " "},
-                    ErrorCase{"BadBlockAlign", "b.wav",
-                              Riff(Chunk("fmt ", Le16(1) + Le16(2) + Le32(44100) + Le32(176400) + Le16(2) + Le16(16)) +
-                                   Data(Ramp(10))),
-                              " "},
+    // Headers the WAV path refuses and libsndfile does not serve either.
+    testing::Values(ErrorCase{"ThreeChannels", "t.wav", Riff(Fmt(3) + Data(Ramp(9))), " "},
+                    ErrorCase{"UnknownCoding", "u.wav", Riff(Fmt(1, 44100, 4, 0x1234) + Data(Ramp(10))), " "},
                     ErrorCase{"NoRiff", "r.wav", "RIFX" + Wav(1, Ramp(4)).substr(4), " ReadWaveHdr:\"RIFF\" not found"},
                     ErrorCase{"NoWave", "w.wav", Riff("").substr(0, 8) + "AVI " + Fmt(1), " ReadWaveHdr:\"WAVE\" not found"},
-                    ErrorCase{"ChunkBeforeFmt", "f.wav", Riff(Chunk("LIST", "ab") + Fmt(1) + Data(Ramp(4))),
+                    ErrorCase{"DataBeforeFmt", "f.wav", Riff(Data(Ramp(4)) + Fmt(1)),
                               " ReadWaveHdr:\"fmt \" not found"},
                     ErrorCase{"NoData", "d.wav", Riff(Fmt(1)), " ReadWaveHdr:\"data\" errors"},
                     ErrorCase{"Mp3Of104Bytes", "short.mp3", Mp3Bytes(104), " notMP3 "},

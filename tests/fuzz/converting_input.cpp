@@ -20,7 +20,11 @@ void Convert(const std::string& path, std::size_t size) {
   input.SetFileName(path);
   try {
     if (!input.OpenSource()) return;
-    FUZZ_CHECK(input.DataLength() >= 0 && input.DataLength() <= static_cast<std::int64_t>(size));
+    // A decoded file's length counts its frames at their width, which a
+    // compressed file holds in fewer bytes; any other data region lies in
+    // the file.
+    FUZZ_CHECK(input.DataLength() >= 0);
+    FUZZ_CHECK(input.Kind() == TMacmMP3In::SourceKind::Decoded || input.DataLength() <= static_cast<std::int64_t>(size));
     input.SourceFormatTag();
     input.SourceChannels();
     if (!input.Restart()) return;

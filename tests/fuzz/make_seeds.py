@@ -58,6 +58,37 @@ mp3s = {
     "mpeg1_48000": mp3("tone48k_stereo.mp3", 1400),
     "id3_tagged": b"ID3\x04\x00\x00\x00\x00\x00\x20" + bytes(32) + mp3("tone44k_stereo_notag.mp3", 1200),
 }
+def fixture(name, length=16384):
+    """A test fixture, cut to the longest input the fuzzer takes."""
+    with open(os.path.join(data, name), "rb") as f:
+        return f.read()[:length]
+
+
+def samples24(count):
+    return b"".join(struct.pack("<i", (i * 977 % 60000 - 30000) * 256)[:3] for i in range(count))
+
+
+def id3(size):
+    return b"ID3\x04\x00\x00" + bytes((size >> s) & 0x7F for s in (21, 14, 7, 0)) + bytes(size)
+
+
+# What the converting input hands to libsndfile.
+decoded = {
+    "flac": fixture("tone44k_stereo.flac"),
+    "flac_behind_id3": id3(64) + fixture("tone44k_stereo.flac", 12000),
+    "ogg_vorbis": fixture("tone44k_stereo.ogg"),
+    "opus": fixture("tone48k_stereo.opus"),
+    "aiff": fixture("tone44k_stereo.aiff"),
+    "rf64": fixture("tone44k_mono_rf64.wav"),
+    "junk_first": fixture("junk_first.wav"),
+    "extensible24": fixture("sine24_48k_mono.wav"),
+    "extensible_float": fixture("float_overs_stereo.wav", 4096),
+    "plain24": riff(fmt(2, 48000, 24) + chunk(b"data", samples24(300))),
+    "float32": riff(fmt(1, 44100, 32, tag=3) + chunk(b"fact", struct.pack("<I", 100)) +
+                    chunk(b"data", b"".join(struct.pack("<f", (i % 50) / 25 - 1) for i in range(100)))),
+    "bext_first24": riff(chunk(b"bext", b"recorder" + bytes(594)) + fmt(2, 44100, 24) + chunk(b"data", samples24(200))),
+    "three_channels24": riff(fmt(3, 44100, 24) + chunk(b"data", samples24(90))),
+}
 settings = {
     "plain": b"LoadFile=/home/user/music/song.wav\r\nStereo=1\r\nTrackBar1=50\r\n",
     "escapes": b"Name\\x3D=va\\\\lue\\n\\x0\\tend\rLone\nNUL\\",
@@ -70,8 +101,9 @@ mimeapps = {
 
 corpora = {
     "wave_file": wavs,
-    "converting_input": {**wavs, **mp3s},
+    "converting_input": {**wavs, **mp3s, **decoded},
     "mp3_frame_search": mp3s,
+    "sndfile_decoder": decoded,
     "settings_text": settings,
     "mimeapps_list": mimeapps,
 }

@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SourcesThatCannotBeOpened,
                                          OpenFailure{"CutInTheFmtChunk", Wav(2, Ramp(8)).substr(0, 30),
                                                      " ReadWaveHdr:\"fmt \" not found"},
                                          OpenFailure{"NoDataChunk", Riff(Fmt(2)), " ReadWaveHdr:\"data\" errors"},
-                                         // A depth no reader serves: the message is the name and a space.
-                                         OpenFailure{"TwentyFourBit", Riff(Fmt(2, 44100, 24) + Data(Ramp(6))), " "},
+                                         // A layout no reader serves: the message is the name and a space.
+                                         OpenFailure{"ThreeChannels", Riff(Fmt(3) + Data(Ramp(9))), " "},
                                          // Rates no buffer may be sized from are refused the same way.
                                          OpenFailure{"HugeRate", HugeRateWav(),
                                                      " sample rate 1000000000 Hz not supported (1 to 768000 Hz)"},
@@ -161,7 +161,19 @@ INSTANTIATE_TEST_SUITE_P(
                         441},
         ConvertedSource{"Mp3", ReadAll(std::string(RUVOWF_TEST_DATA) + "/tone44k_stereo.mp3"), "tone.mp3",
                         {"InputFile:", "tone.mp3", "Channels:stereo", "SamplesPerSec:44100"},
-                        44100}),
+                        44100},
+        // Decoded by libsndfile.
+        ConvertedSource{"TwentyFourBit", Riff(Fmt(2, 44100, 24) + Data(Ramp(6))), "d.wav",
+                        {"InputFile:", "d.wav", "Channels:stereo", "SamplesPerSec:44100", "BitsPerSample:24",
+                         "SampleCount:2", "     time:0:00:00.000"},
+                        2},
+        ConvertedSource{"Flac", ReadAll(std::string(RUVOWF_TEST_DATA) + "/tone44k_stereo.flac"), "tone.flac",
+                        {"InputFile:", "tone.flac", "Channels:stereo", "SamplesPerSec:44100", "BitsPerSample:16",
+                         "SampleCount:22050", "     time:0:00:00.500"},
+                        22050},
+        ConvertedSource{"Opus", ReadAll(std::string(RUVOWF_TEST_DATA) + "/tone48k_stereo.opus"), "tone.opus",
+                        {"InputFile:", "tone.opus", "Channels:stereo", "SamplesPerSec:48000"},
+                        11025}),
     [](const testing::TestParamInfo<ConvertedSource>& info) { return info.param.name; });
 
 struct ShortSource {
@@ -283,6 +295,65 @@ TEST_F(CliTest, FilterOffAtFullLevelCopiesTheSamples) {
   ASSERT_EQ(Run({"convert", input, folder.Path("out.wav"), "--filter", "off", "--level", "100"}), 0);
   EXPECT_TRUE(ReadAll(folder.Path("out.wav")) == ReadAll(input));
 }
+
+// --- The readers as they were -------------------------------------------------------
+
+struct PinnedSource {
+  const char* name;
+  std::string bytes;
+  const char* file;
+  std::uint64_t hash;  // of the output
+};
+
+class ReadersAsBefore : public CliTest, public testing::WithParamInterface<PinnedSource> {};
+
+std::uint64_t Fnv1a(const std::string& bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (unsigned char b : bytes) hash = (hash ^ b) * 0x100000001b3;
+  return hash;
+}
+
+// The WAV and MP3 files the readers served before libsndfile came in give
+// the same output, byte for byte. The hashes were taken from the tool as it
+// was then, with the filter off at full level so that only the readers count.
+TEST_P(ReadersAsBefore, GiveTheSameOutputByteForByte) {
+  const std::string path = folder.Write(GetParam().file, GetParam().bytes);
+  ASSERT_EQ(Run({"convert", path, folder.Path("out.wav"), "--filter", "off", "--level", "100"}), 0) << err.str();
+  const std::uint64_t hash = Fnv1a(ReadAll(folder.Path("out.wav")));
+  EXPECT_EQ(hash, GetParam().hash) << std::hex << "0x" << hash;
+}
+
+std::string Music8Bit() {
+  std::string bytes;
+  for (std::int16_t s : Music(4410, 2)) bytes += char((s >> 8) + 128);
+  return bytes;
+}
+
+std::string Fixture(const std::string& name) { return ReadAll(std::string(RUVOWF_TEST_DATA) + "/" + name); }
+
+// A 40-byte fmt chunk of 16-bit PCM in the extensible format.
+const std::string kExtensible16 =
+    Fmt(2, 44100, 16, 0xfffe,
+        Le16(22) + Le16(16) + Le32(3) + Le16(1) + std::string("\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71", 14));
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadersAsBefore,
+    testing::Values(
+        PinnedSource{"Cd", Wav(2, Music(44100, 2)), "cd.wav", 0x3c54a96cd5e9d555},
+        PinnedSource{"CdMono", Wav(1, Music(44100, 1)), "mono.wav", 0x6bbc7c714a06965e},
+        PinnedSource{"ListChunkBeforeData", Riff(Fmt(2) + Chunk("LIST", "INFOabcd") + Data(Music(4410, 2))), "l.wav",
+                     0x184bec347be14007},
+        PinnedSource{"EightBit", Riff(Fmt(2, 44100, 8) + Chunk("data", Music8Bit())), "e.wav", 0x95f3e90fca12734e},
+        PinnedSource{"Rate22050Mono", Riff(Fmt(1, 22050) + Data(Music(22050, 1))), "r.wav", 0xe4a1ceb55906a20a},
+        PinnedSource{"Rate48000", Riff(Fmt(2, 48000) + Data(Music(48000, 2))), "r48.wav", 0xf4c253420fef49e7},
+        PinnedSource{"Extensible16Bit", Riff(kExtensible16 + Data(Music(4410, 2))), "x.wav", 0x184bec347be14007},
+        PinnedSource{"ALaw", Riff(Fmt(1, 8000, 8, 6) + Chunk("data", Music8Bit())), "a.wav", 0x3c8a1e6bd522ba2a},
+        PinnedSource{"WavUnderAnotherName", Riff(Fmt(2, 32000) + Data(Music(3200, 2))), "w.dat", 0x56ab0fa69effd982},
+        PinnedSource{"Mp3", Fixture("tone44k_stereo.mp3"), "t.mp3", 0x2337b3927f858824},
+        PinnedSource{"Mp3WithoutInfoHeader", Fixture("tone44k_stereo_notag.mp3"), "n.mp3", 0x03203aa430abb2b1},
+        PinnedSource{"Mp3Mono22050", Fixture("tone22k_mono.mp3"), "m.mp3", 0x7efea4d9587c86c6},
+        PinnedSource{"Mp3At48000UnderAnotherName", Fixture("tone48k_stereo.mp3"), "s.bin", 0x11444d68c2902cfd}),
+    [](const testing::TestParamInfo<PinnedSource>& info) { return info.param.name; });
 
 TEST_F(CliTest, LevelPrintsThePositionAndReadoutTheScanSets) {
   WindowSettings window;

@@ -1,0 +1,90 @@
+#include "ChunkLayout.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+struct Header {
+  std::uint8_t id[4];
+  std::uint32_t size;
+};
+
+bool IsPrintable(const std::uint8_t* id) {
+  return std::all_of(id, id + 4, [](std::uint8_t b) { return b >= 0x20 && b <= 0x7e; });
+}
+
+bool HasId(const std::uint8_t* id, const char* expected) { return std::memcmp(id, expected, 4) == 0; }
+
+class ChunkWalk {
+ public:
+  ChunkWalk(ByteStream& stream, bool bigEndian) : stream_(stream), bigEndian_(bigEndian), end_(stream.Size()) {}
+
+  // The header at `position`, when all 8 bytes are there.
+  bool HeaderAt(std::int64_t position, Header& header) {
+    std::uint8_t bytes[8];
+    if (!stream_.Seek(position) || stream_.Read(bytes, sizeof bytes) != sizeof bytes) return false;
+    std::memcpy(header.id, bytes, 4);
+    header.size = bigEndian_ ? std::uint32_t{bytes[4]} << 24 | bytes[5] << 16 | bytes[6] << 8 | bytes[7]
+                             : std::uint32_t{bytes[7]} << 24 | bytes[6] << 16 | bytes[5] << 8 | bytes[4];
+    return true;
+  }
+
+  // The next chunk's position after a chunk that ends at `end` with
+  // `size`: AIFF pads odd sizes; WAV writers do or do not.
+  std::int64_t Next(std::int64_t end, std::uint32_t size) {
+    if (size % 2 == 0) return end;
+    if (bigEndian_) return end + 1;
+    Header unpadded;
+    Header padded;
+    if (HeaderAt(end, unpadded) && !IsPrintable(unpadded.id) && HeaderAt(end + 1, padded) && IsPrintable(padded.id)) {
+      return end + 1;
+    }
+    return end;
+  }
+
+  // Sub-chunks of a "LIST" chunk whose body lies from `start` to `end`:
+  // a list type, then chunks that each end within the list.
+  bool ListFits(std::int64_t start, std::int64_t end) {
+    for (std::int64_t position = start + 4; position + 8 <= end;) {
+      Header sub;
+      if (!HeaderAt(position, sub) || !IsPrintable(sub.id)) return false;
+      const std::int64_t subEnd = position + 8 + sub.size;
+      if (subEnd > end) return false;
+      position = Next(subEnd, sub.size);
+    }
+    return true;
+  }
+
+  bool Fits() {
+    const char* sound = bigEndian_ ? "SSND" : "data";
+    for (std::int64_t position = 12; position + 8 <= end_;) {
+      Header chunk;
+      if (!HeaderAt(position, chunk) || !IsPrintable(chunk.id)) return false;
+      const std::int64_t body = position + 8;
+      const std::int64_t chunkEnd = body + chunk.size;
+      if (HasId(chunk.id, sound) && chunkEnd > end_) return true;
+      if (chunkEnd > end_) return false;
+      if (!bigEndian_ && HasId(chunk.id, "LIST") && !ListFits(body, chunkEnd)) return false;
+      position = Next(chunkEnd, chunk.size);
+    }
+    return true;
+  }
+
+ private:
+  ByteStream& stream_;
+  bool bigEndian_;
+  std::int64_t end_;
+};
+
+}  // namespace
+
+bool ChunksFitTheFile(ByteStream& stream) {
+  std::uint8_t head[12] = {};
+  if (!stream.Seek(0) || stream.Read(head, sizeof head) != sizeof head) return true;
+  const bool wave = (HasId(head, "RIFF") || HasId(head, "RF64")) && HasId(head + 8, "WAVE");
+  const bool aiff = HasId(head, "FORM") && (HasId(head + 8, "AIFF") || HasId(head + 8, "AIFC"));
+  if (!wave && !aiff) return true;
+  return ChunkWalk(stream, aiff).Fits();
+}
