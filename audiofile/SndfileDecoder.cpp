@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::size_t kBlockFrames = 4096;
-
 // A count beyond this (more than 290 days at 44100 Hz) is no length any
 // file has; it stands for "unknown" (the library says so with the largest
 // count) and would overflow the byte counts derived from it.
@@ -156,39 +154,38 @@ SndfileDecoder::SndfileDecoder() = default;
 
 SndfileDecoder::~SndfileDecoder() { Close(); }
 
-SndfileDecoder::SndfileDecoder(SndfileDecoder&& other) noexcept { *this = std::move(other); }
-
-SndfileDecoder& SndfileDecoder::operator=(SndfileDecoder&& other) noexcept {
-  if (this != &other) {
-    Close();
-    io_ = std::move(other.io_);
-    file_ = std::exchange(other.file_, nullptr);
-    format_ = other.format_;
-    readsFloat_ = other.readsFloat_;
-    ints_ = std::move(other.ints_);
-    doubles_ = std::move(other.doubles_);
-    decodingError_ = std::move(other.decodingError_);
-    ended_ = other.ended_;
+void SndfileDecoder::StopReadingAhead() {
+  if (!worker_.joinable()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
   }
-  return *this;
+  changed_.notify_all();
+  worker_.join();
 }
 
 void SndfileDecoder::Close() {
+  StopReadingAhead();
   if (file_) sf_close(file_);
   file_ = nullptr;
   io_.reset();
   format_ = {};
   ints_ = {};
   doubles_ = {};
+  libraryError_.clear();
+  for (Slot& slot : slots_) slot = {};
+  readIndex_ = 0;
+  filled_ = 0;
+  decodingEnded_ = false;
+  stopping_ = false;
+  systemFailure_ = nullptr;
+  readOffset_ = 0;
   decodingError_.clear();
   ended_ = false;
 }
 
 void SndfileDecoder::RaiseIfTheSystemFailed() {
-  if (!io_->failure) return;
-  const std::exception_ptr failure = std::exchange(io_->failure, nullptr);
-  Close();
-  std::rethrow_exception(failure);
+  if (io_->failure) std::rethrow_exception(std::exchange(io_->failure, nullptr));
 }
 
 std::string SndfileDecoder::Open(ByteStream& stream) {
@@ -200,7 +197,11 @@ std::string SndfileDecoder::Open(ByteStream& stream) {
   static SF_VIRTUAL_IO calls = {&Io::Length, &Io::Seek, &Io::Read, &Io::Write, &Io::Tell};
   SF_INFO info{};
   file_ = sf_open_virtual(&calls, SFM_READ, &info, io_.get());
-  RaiseIfTheSystemFailed();
+  if (io_->failure) {
+    const std::exception_ptr failure = io_->failure;
+    Close();
+    std::rethrow_exception(failure);
+  }
   if (!file_) {
     io_.reset();
     return sf_strerror(nullptr);
@@ -225,10 +226,11 @@ std::string SndfileDecoder::Open(ByteStream& stream) {
   } else {
     ints_.assign(samples, 0);
   }
+  for (Slot& slot : slots_) slot.bytes.assign(samples * 2, 0);
   return {};
 }
 
-std::size_t SndfileDecoder::ReadBlock(std::size_t frames) {
+std::size_t SndfileDecoder::ReadLibraryBlock(std::size_t frames) {
   const auto wanted = static_cast<sf_count_t>(std::min(frames, kBlockFrames));
   const sf_count_t got =
       readsFloat_ ? sf_readf_double(file_, doubles_.data(), wanted) : sf_readf_int(file_, ints_.data(), wanted);
@@ -236,25 +238,20 @@ std::size_t SndfileDecoder::ReadBlock(std::size_t frames) {
   // The library clears its error at every call, so a short read is where
   // it must be asked. Damaged data stops it before the file's end; a file
   // cut short stops it at the end, and what it held has been read.
-  if (got < wanted && decodingError_.empty() && sf_error(file_) != SF_ERR_NO_ERROR &&
+  if (got < wanted && libraryError_.empty() && sf_error(file_) != SF_ERR_NO_ERROR &&
       io_->stream->Position() < io_->stream->Size()) {
-    decodingError_ = sf_strerror(file_);
+    libraryError_ = sf_strerror(file_);
   }
   return static_cast<std::size_t>(std::clamp<sf_count_t>(got, 0, wanted));
 }
 
-std::size_t SndfileDecoder::ReadPcm16(std::uint8_t* destination, std::size_t frames) {
-  if (!file_ || ended_) return 0;
+// Fills a whole block unless the data ends first.
+std::size_t SndfileDecoder::DecodeBlock(std::uint8_t* destination) {
   const auto channels = static_cast<std::size_t>(format_.Channels);
   std::size_t done = 0;
-  while (done < frames) {
-    const std::size_t got = ReadBlock(frames - done);
-    // Some decoders give nothing once and then more, past damaged data;
-    // the end of the data must stay the end.
-    if (got == 0) {
-      ended_ = true;
-      break;
-    }
+  while (done < kBlockFrames) {
+    const std::size_t got = ReadLibraryBlock(kBlockFrames - done);
+    if (got == 0) break;
     std::uint8_t* out = destination + done * channels * 2;
     const std::size_t samples = got * channels;
     if (readsFloat_) {
@@ -263,6 +260,90 @@ std::size_t SndfileDecoder::ReadPcm16(std::uint8_t* destination, std::size_t fra
       for (std::size_t i = 0; i < samples; ++i) Store(out + 2 * i, Int32ToInt16(ints_[i]));
     }
     done += got;
+    // Past damaged data some decoders find their way again; the sound ends
+    // at the damage all the same, wherever the reads fall.
+    if (!libraryError_.empty()) break;
+  }
+  return done;
+}
+
+// The reading-ahead thread: decodes into free slots until the data ends,
+// the system fails a read, or the decoder closes.
+void SndfileDecoder::ReadAhead() {
+  std::size_t writeIndex = 0;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return stopping_ || filled_ < kSlots; });
+      if (stopping_) return;
+      writeIndex = (readIndex_ + filled_) % kSlots;
+    }
+    // A free slot is the caller's no more until it is counted as filled.
+    Slot& slot = slots_[writeIndex];
+    std::exception_ptr failure;
+    try {
+      slot.frames = DecodeBlock(slot.bytes.data());
+    } catch (...) {
+      failure = std::current_exception();
+      slot.frames = 0;
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      if (slot.frames > 0) ++filled_;
+      // A block short of full is the end as well: some decoders give
+      // nothing once and then more, past damaged data, and the end of the
+      // data must stay the end.
+      if (slot.frames < kBlockFrames || failure) {
+        decodingEnded_ = true;
+        systemFailure_ = failure;
+      }
+    }
+    changed_.notify_all();
+    if (slot.frames < kBlockFrames || failure) return;
+  }
+}
+
+std::size_t SndfileDecoder::FinishAtTheEnd(std::unique_lock<std::mutex>& lock) {
+  ended_ = true;
+  decodingError_ = libraryError_;
+  const std::exception_ptr failure = std::exchange(systemFailure_, nullptr);
+  lock.unlock();
+  worker_.join();
+  if (failure) {
+    Close();
+    std::rethrow_exception(failure);
+  }
+  return 0;
+}
+
+std::size_t SndfileDecoder::ReadPcm16(std::uint8_t* destination, std::size_t frames) {
+  if (!file_ || ended_) return 0;
+  if (!worker_.joinable()) worker_ = std::thread(&SndfileDecoder::ReadAhead, this);
+  const std::size_t frameBytes = 2 * static_cast<std::size_t>(format_.Channels);
+  std::size_t done = 0;
+  while (done < frames) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return filled_ > 0 || decodingEnded_; });
+    if (filled_ == 0) {
+      // What came before a failure of the system is given first.
+      if (done > 0 && systemFailure_) break;
+      FinishAtTheEnd(lock);
+      break;
+    }
+    const Slot& slot = slots_[readIndex_];
+    lock.unlock();
+    const std::size_t taken = std::min(slot.frames - readOffset_, frames - done);
+    std::memcpy(destination + done * frameBytes, slot.bytes.data() + readOffset_ * frameBytes, taken * frameBytes);
+    done += taken;
+    readOffset_ += taken;
+    if (readOffset_ == slot.frames) {
+      readOffset_ = 0;
+      lock.lock();
+      readIndex_ = (readIndex_ + 1) % kSlots;
+      --filled_;
+      lock.unlock();
+      changed_.notify_all();
+    }
   }
   return done;
 }

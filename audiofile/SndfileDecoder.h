@@ -13,15 +13,25 @@
 // WAV, RF64 and AIFF only those whose chunks fit the file (ChunkLayout.h).
 //
 // Limits: one or two channels, rates within the readable range; the memory
-// the driver itself takes is fixed at opening (a block of 4096 frames).
+// the driver itself takes is fixed at opening (a few blocks of 4096 frames).
+//
+// Decoding is most of what a FLAC or Ogg file costs, so from the first read
+// on it runs a few blocks ahead on a thread of its own, while the caller
+// filters and writes what came before. The library's handle belongs to that
+// thread until the end of the data or Close().
 // Samples wider than 16 bits and floating-point samples are rounded to the
 // nearest 16-bit value and clipped, without dither (SampleNarrowing.h).
 #pragma once
 
+#include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ByteStream.h"
@@ -51,8 +61,6 @@ class SndfileDecoder {
 
   SndfileDecoder();
   ~SndfileDecoder();
-  SndfileDecoder(SndfileDecoder&& other) noexcept;
-  SndfileDecoder& operator=(SndfileDecoder&& other) noexcept;
   SndfileDecoder(const SndfileDecoder&) = delete;
   SndfileDecoder& operator=(const SndfileDecoder&) = delete;
 
@@ -75,21 +83,53 @@ class SndfileDecoder {
   std::size_t ReadPcm16(std::uint8_t* destination, std::size_t frames);
 
   // The library's text for damaged data that ended the decoding before the
-  // file's end; empty while the data is sound. Data that stops because the
-  // file itself ends early is read as far as it goes, without an error.
+  // file's end, known once ReadPcm16 has come to the end of the data; empty
+  // while the data is sound. Data that stops because the file itself ends
+  // early is read as far as it goes, without an error.
   const std::string& DecodingError() const { return decodingError_; }
 
  private:
   struct Io;
+  static constexpr std::size_t kBlockFrames = 4096;
+  static constexpr std::size_t kSlots = 4;
+
+  // A block decoded ahead: 16-bit samples, channels interleaved.
+  struct Slot {
+    std::vector<std::uint8_t> bytes;
+    std::size_t frames = 0;
+  };
+
+  void StopReadingAhead();
+  void ReadAhead();
+  std::size_t DecodeBlock(std::uint8_t* destination);
+  std::size_t ReadLibraryBlock(std::size_t frames);
   void RaiseIfTheSystemFailed();
-  std::size_t ReadBlock(std::size_t frames);
+  std::size_t FinishAtTheEnd(std::unique_lock<std::mutex>& lock);
 
   std::unique_ptr<Io> io_;
   sf_private_tag* file_ = nullptr;
   SoundFormat format_;
   bool readsFloat_ = false;
+
+  // Touched by the reading-ahead thread alone while it runs.
   std::vector<std::int32_t> ints_;
   std::vector<double> doubles_;
+  std::string libraryError_;
+
+  // Shared between the two threads, under mutex_: slots_[readIndex_] and
+  // the filled_ slots after it hold decoded blocks.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::array<Slot, kSlots> slots_;
+  std::size_t readIndex_ = 0;
+  std::size_t filled_ = 0;
+  bool decodingEnded_ = false;
+  bool stopping_ = false;
+  std::exception_ptr systemFailure_;
+
+  // The caller's side.
+  std::thread worker_;
+  std::size_t readOffset_ = 0;  // frames already taken from slots_[readIndex_]
   std::string decodingError_;
   bool ended_ = false;
 };

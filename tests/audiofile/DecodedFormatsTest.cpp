@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DecodedFiles, DamagedDataEndsTheSoundAndIsReportedOnce) {
   std::string flac = Fixture("tone44k_stereo.flac");
-  flac.replace(3000, 200, std::string(200, '\x55'));
+  flac.replace(3000, 3000, std::string(3000, '\x55'));  // several frames lost
   flac += std::string(256 * 1024, '\0');
   TempFolder folder;
   const std::string path = folder.Write("damaged.flac", flac);

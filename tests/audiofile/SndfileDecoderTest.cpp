@@ -204,8 +204,8 @@ TEST(SndfileDecoder, AFileCutShortIsReadAsFarAsItGoes) {
 
 TEST(SndfileDecoder, DamagedDataBeforeTheEndIsReported) {
   std::string flac = Fixture("tone44k_stereo.flac");
-  flac.replace(3000, 200, std::string(200, '\x55'));
-  flac += std::string(256 * 1024, '\0');  // far more file than the library reads ahead
+  flac.replace(3000, 3000, std::string(3000, '\x55'));  // several frames lost
+  flac += std::string(256 * 1024, '\0');                // far more file than the library reads ahead
   MemoryStream stream(Bytes(flac));
   SndfileDecoder decoder;
   ASSERT_EQ(decoder.Open(stream), "");
@@ -232,13 +232,15 @@ TEST(SndfileDecoder, AFailureOfTheSystemRaisesTheStreamsErrorAndCloses) {
   FailingStream stream(Bytes(wav), 40000);
   SndfileDecoder decoder;
   ASSERT_EQ(decoder.Open(stream), "");
-  std::vector<std::uint8_t> block(4096 * 4);
+  std::vector<std::uint8_t> block(1000 * 4);
+  std::size_t frames = 0;
   EXPECT_THROW(
       {
-        while (decoder.ReadPcm16(block.data(), 4096) > 0) {
-        }
+        for (std::size_t got; (got = decoder.ReadPcm16(block.data(), 1000)) > 0;) frames += got;
       },
       EFilerError);
+  // The blocks decoded whole before the read that failed come first.
+  EXPECT_EQ(frames, 4096u);
   EXPECT_FALSE(decoder.IsOpen());
 
   FailingStream early(Bytes(wav), 20);
@@ -246,20 +248,35 @@ TEST(SndfileDecoder, AFailureOfTheSystemRaisesTheStreamsErrorAndCloses) {
   EXPECT_FALSE(decoder.IsOpen());
 }
 
-TEST(SndfileDecoder, MovingHandsTheOpenFileOver) {
+// Blocks are decoded ahead on another thread; how the caller's reads fall
+// across them must not show in what comes out.
+TEST(SndfileDecoder, ReadsOfAnySizeGiveTheSameSamples) {
   MemoryStream stream(Bytes(Fixture("tone44k_stereo.flac")));
-  SndfileDecoder first;
-  ASSERT_EQ(first.Open(stream), "");
+  SndfileDecoder decoder;
+  ASSERT_EQ(decoder.Open(stream), "");
+  const std::vector<std::int16_t> whole = DecodeAll(decoder, 30000);
+  ASSERT_EQ(whole.size(), 2u * 22050);
+  for (const std::size_t step : {1u, 7u, 4095u, 4096u, 4097u, 12289u}) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(decoder.Open(stream), "");
+    EXPECT_EQ(DecodeAll(decoder, step), whole);
+    EXPECT_EQ(decoder.ReadPcm16(nullptr, 0), 0u);
+  }
+}
+
+TEST(SndfileDecoder, ClosingOrReopeningWhileDecodingAheadStartsAfresh) {
+  MemoryStream stream(Bytes(Fixture("tone44k_stereo.flac")));
+  SndfileDecoder decoder;
+  ASSERT_EQ(decoder.Open(stream), "");
+  const std::vector<std::int16_t> whole = DecodeAll(decoder);
   std::vector<std::uint8_t> block(100 * 4);
-  ASSERT_EQ(first.ReadPcm16(block.data(), 100), 100u);
-  SndfileDecoder second(std::move(first));
-  EXPECT_FALSE(first.IsOpen());  // NOLINT(bugprone-use-after-move): moved-from is closed
-  ASSERT_TRUE(second.IsOpen());
-  EXPECT_EQ(DecodeAll(second).size(), 2u * (22050 - 100));
-  SndfileDecoder third;
-  third = std::move(second);
-  EXPECT_FALSE(second.IsOpen());  // NOLINT(bugprone-use-after-move)
-  EXPECT_TRUE(third.IsOpen());
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_EQ(decoder.Open(stream), "");
+    ASSERT_EQ(decoder.ReadPcm16(block.data(), 100), 100u);
+    if (round % 2) decoder.Close();
+  }
+  ASSERT_EQ(decoder.Open(stream), "");
+  EXPECT_EQ(DecodeAll(decoder), whole);
 }
 
 }  // namespace
