@@ -57,14 +57,30 @@ class ChunkWalk {
     return true;
   }
 
+  // Whether every byte from `position` to the end is zero.
+  bool ZerosFrom(std::int64_t position) {
+    std::uint8_t block[4096];
+    if (!stream_.Seek(position)) return false;
+    for (std::size_t got; (got = stream_.Read(block, sizeof block)) > 0;) {
+      if (std::any_of(block, block + got, [](std::uint8_t b) { return b != 0; })) return false;
+    }
+    return true;
+  }
+
   bool Fits() {
     const char* sound = bigEndian_ ? "SSND" : "data";
+    bool soundSeen = false;
     for (std::int64_t position = 12; position + 8 <= end_;) {
       Header chunk;
-      if (!HeaderAt(position, chunk) || !IsPrintable(chunk.id)) return false;
+      if (!HeaderAt(position, chunk)) return false;
+      // Some writers fill the file up with zeros after the sound.
+      if (!IsPrintable(chunk.id)) return soundSeen && ZerosFrom(position);
       const std::int64_t body = position + 8;
       const std::int64_t chunkEnd = body + chunk.size;
-      if (HasId(chunk.id, sound) && chunkEnd > end_) return true;
+      if (HasId(chunk.id, sound)) {
+        if (chunkEnd > end_) return true;
+        soundSeen = true;
+      }
       if (chunkEnd > end_) return false;
       if (!bigEndian_ && HasId(chunk.id, "LIST") && !ListFits(body, chunkEnd)) return false;
       position = Next(chunkEnd, chunk.size);
