@@ -43,12 +43,14 @@ std::vector<std::int16_t> Aligned(const std::vector<std::int16_t>& heard, const 
   return {heard.begin() + static_cast<std::ptrdiff_t>(heardStart - expectedStart), heard.end()};
 }
 
-// Frame by frame as the block handler fades in: sample * i / frames.
-std::vector<std::int16_t> FadedIn(std::vector<std::int16_t> samples, int channels, std::size_t from = 0) {
-  for (std::size_t i = 0; i < kBlock && from + i * channels < samples.size(); ++i) {
+// Frame by frame as the block handler fades in over the first block:
+// sample * i / frames.
+std::vector<std::int16_t> FadedIn(std::vector<std::int16_t> samples, int channels, std::size_t from = 0,
+                                  int block = kBlock) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(block) && from + i * channels < samples.size(); ++i) {
     for (int c = 0; c < channels; ++c) {
       std::int16_t& s = samples[from + i * channels + c];
-      s = static_cast<std::int16_t>(std::int32_t{s} * static_cast<std::int32_t>(i) / kBlock);
+      s = static_cast<std::int16_t>(std::int32_t{s} * static_cast<std::int32_t>(i) / block);
     }
   }
   return samples;
@@ -145,6 +147,37 @@ TEST_F(PlaybackTest, RewindDuringPlaybackStopsAndGoesBack) {
   w.RewindExecute();
   EXPECT_FALSE(w.MWaveOut1.Enabled());
   EXPECT_EQ(w.ReaderPosition(), 0);
+}
+
+// 24-bit samples that are 16-bit values moved up a byte: libsndfile decodes
+// them ahead on a thread of its own, and they narrow back exactly.
+std::string Wav24(int channels, const std::vector<std::int16_t>& samples) {
+  std::string data;
+  for (const std::int16_t s : samples) {
+    const auto u = static_cast<std::uint16_t>(s);
+    data += {'\0', static_cast<char>(u & 0xff), static_cast<char>(u >> 8)};
+  }
+  return Riff(Fmt(static_cast<std::uint16_t>(channels), 44100, 24) + Chunk("data", data));
+}
+
+TEST_F(PlaybackTest, DecodedSourcePlaysToItsLastFrameAndRewindsMidway) {
+  TFruvowf& w = CreatePassThroughWindow();
+  const std::vector<std::int16_t> source = Ramp(2 * (30 * kBlock + 777), 5, 13);
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("wide.wav"), Wav24(2, source))));
+  ASSERT_TRUE(w.IsMp3Source);
+  w.PlayStart();
+  Pump(400);
+  w.RewindExecute();
+  EXPECT_EQ(w.ReaderPosition(), 0);
+
+  w.PlayStart();
+  ASSERT_TRUE(WaitForPlaybackEnd(w, 30000));
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
+  // Sources read through the converting input play in blocks of their own.
+  const std::vector<std::int16_t> expected = FadedIn(source, 2, 0, w.MWaveOut1.BufSize1());
+  const std::vector<std::int16_t> heard = Aligned(Captured(), expected);
+  ASSERT_GE(heard.size(), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
 }
 
 // The level slider moved while blocks are queued: the next block read
