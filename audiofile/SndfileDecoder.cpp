@@ -287,23 +287,24 @@ void SndfileDecoder::ReadAhead() {
       failure = std::current_exception();
       slot.frames = 0;
     }
+    // A block short of full is the end as well: some decoders give nothing
+    // once and then more, past damaged data, and the end of the data must
+    // stay the end.
+    const bool last = slot.frames < kBlockFrames || failure;
     {
       const std::lock_guard lock(mutex_);
       if (slot.frames > 0) ++filled_;
-      // A block short of full is the end as well: some decoders give
-      // nothing once and then more, past damaged data, and the end of the
-      // data must stay the end.
-      if (slot.frames < kBlockFrames || failure) {
+      if (last) {
         decodingEnded_ = true;
         systemFailure_ = failure;
       }
     }
     changed_.notify_all();
-    if (slot.frames < kBlockFrames || failure) return;
+    if (last) return;
   }
 }
 
-std::size_t SndfileDecoder::FinishAtTheEnd(std::unique_lock<std::mutex>& lock) {
+void SndfileDecoder::FinishAtTheEnd(std::unique_lock<std::mutex>& lock) {
   ended_ = true;
   decodingError_ = libraryError_;
   const std::exception_ptr failure = std::exchange(systemFailure_, nullptr);
@@ -313,7 +314,6 @@ std::size_t SndfileDecoder::FinishAtTheEnd(std::unique_lock<std::mutex>& lock) {
     Close();
     std::rethrow_exception(failure);
   }
-  return 0;
 }
 
 std::size_t SndfileDecoder::ReadPcm16(std::uint8_t* destination, std::size_t frames) {

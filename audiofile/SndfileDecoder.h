@@ -104,7 +104,7 @@ class SndfileDecoder {
   std::size_t DecodeBlock(std::uint8_t* destination);
   std::size_t ReadLibraryBlock(std::size_t frames);
   void RaiseIfTheSystemFailed();
-  std::size_t FinishAtTheEnd(std::unique_lock<std::mutex>& lock);
+  void FinishAtTheEnd(std::unique_lock<std::mutex>& lock);
 
   std::unique_ptr<Io> io_;
   sf_private_tag* file_ = nullptr;
