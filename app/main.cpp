@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   SetProgramFileName(QString::fromUtf8(ProgramFileName));
   SetRegistryKeyPath(QString::fromUtf8(SettingsKeyName));
   QApplication application(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("Ruvo for Wave File"));
+  QApplication::setApplicationDisplayName(QString::fromUtf8(ProductName));
   QApplication::setWindowIcon(ProgramIcon());
   QWidget* mainWindow = nullptr;
   SessionEndSignals sessionEnd([&mainWindow](int) { CloseForSessionEnd(mainWindow); });

@@ -385,9 +385,9 @@ void TFZimba::ConnectHandlers() {
   MWaveOut1.ShowError = [this](const std::exception& error) {
     services_->ShowMessage(this, QString(), QString::fromLocal8Bit(error.what()));
   };
-  MacmMP3In1.Mp3.OnReport = [this](const std::string& caption, const std::string& text) {
+  engine_.SetStageReporter([this](const std::string& caption, const std::string& text) {
     ShowOperationMessage(QString::fromStdString(caption), QString::fromStdString(text));
-  };
+  });
 }
 
 void TFZimba::Place(QWidget* widget, int x, int y, int width, int height) { widget->setGeometry(x, y, width, height); }
@@ -519,6 +519,7 @@ void TFZimba::ActionList1Update() {
   Stop->setEnabled(playing || TaskRunning);
   Rewind->setEnabled(ReaderPosition() > 0 && !TaskRunning);
   Play->setEnabled(!playing && !TaskRunning);
+  Open1->setEnabled(!TaskRunning);
   if (Control.Busy || TaskRunning) {
     Execute->setEnabled(false);
     AutoLevel->setEnabled(false);
@@ -559,33 +560,25 @@ void TFZimba::StatusBar1Resize() { StatusBar1->SetPanelWidth(0, frameGeometry().
 
 // ---- Shared operations ----
 
-int TFZimba::ReaderPosition() {
-  const std::int64_t position = Readers.Reader().DataPosition();
-  return static_cast<int>(std::clamp<std::int64_t>(position, -1, INT32_MAX));
-}
+int TFZimba::ReaderPosition() { return static_cast<int>(std::clamp<std::int64_t>(engine_.Position(), -1, INT32_MAX)); }
 
-int TFZimba::ReaderChannels() {
-  if (IsMp3Source) return MacmMP3In1.outChannels();
-  return MWaveFile1.GetChannels();
-}
+int TFZimba::ReaderChannels() { return engine_.Channels(); }
 
-bool TFZimba::ReaderAtEnd() {
-  if (IsMp3Source) return MacmMP3In1.EndOfData();
-  return MWaveFile1.EndOfData();
-}
+bool TFZimba::ReaderAtEnd() { return engine_.AtEnd(); }
 
 void TFZimba::RewindReader() {
-  try {
-    Readers.Reader().Restart();
-  } catch (const std::exception&) {
-    // A reader that cannot go back stays where it is; the next operation
-    // that reads from it reports the problem.
-  }
+  const TaskResult rewound = engine_.Rewind();
+  if (rewound.IsFailed()) SetMessageText(FailureText(rewound));
 }
 
 int TFZimba::ProgressPercent() {
-  if (StopRequested || !Control.Source) return 0;
-  return Control.Source->Progress();
+  if (StopRequested) return 0;
+  return engine_.Progress();
+}
+
+QString TFZimba::FailureText(const TaskResult& result) {
+  const ErrorParts& reason = result.Reason();
+  return QString::fromLocal8Bit(reason.SystemText.empty() ? reason.OneLine() : reason.SystemText);
 }
 
 void TFZimba::SetMessageText(const QString& text) { StatusBar1->SetPanelText(0, text); }
@@ -626,41 +619,45 @@ void TFZimba::ShowOperationMessage(const QString& caption, const QString& text) 
 // ---- Opening a source ----
 
 bool TFZimba::LoadSourceFile(const QString& path) {
-  Control.Source = &MacmMP3In1;
-  if (!IsExistingFile(path)) {
+  // A conversion or a scan reads the source to its end; another file opened
+  // under it would end up in its result.
+  if (TaskRunning) {
+    services_->Beep();
+    return false;
+  }
+  const std::string file = QFile::encodeName(path).toStdString();
+  if (!Engine::IsOpenable(file)) {
     SetMessageText(path + QStringLiteral(" is not found."));
     return false;
   }
   BeginOperation();
   try {
     StopAndWait();
-    MWaveFile1.Close();
     WriteSetting(QStringLiteral("LoadFile"), path);
-    std::string reason;
-    switch (Readers.Load(QFile::encodeName(path).toStdString(), reason)) {
-      case SourceReaders::Opened::Ready:
-        break;
-      case SourceReaders::Opened::NotFound:
+    switch (engine_.Open(file).Status) {
+      case Engine::Opened::Ready:
+        ShowFileInfo();
+        return true;
+      case Engine::Opened::NotFound:
         SetMessageText(path + QStringLiteral(" is not found."));
         return false;
-      case SourceReaders::Opened::CannotOpen:
-        SetMessageText(path + QStringLiteral(" ..can not open."));
+      case Engine::Opened::Busy:
+        services_->Beep();
         return false;
+      case Engine::Opened::CannotOpen:
+        break;
     }
-    Control.Source = &Readers.Reader();
-    ShowFileInfo();
-    return true;
   } catch (...) {
     // Whatever went wrong, it is the file that cannot be opened; the window
     // goes on.
-    SetMessageText(path + QStringLiteral(" ..can not open."));
-    return false;
   }
+  SetMessageText(path + QStringLiteral(" ..can not open."));
+  return false;
 }
 
 void TFZimba::ShowFileInfo() {
   QStringList lines;
-  for (const std::string& line : Readers.FileInfo()) lines << QFile::decodeName(QByteArray::fromStdString(line));
+  for (const std::string& line : engine_.FileInfo()) lines << QFile::decodeName(QByteArray::fromStdString(line));
   Memo1->setText(lines.join(u'\n'));
   Memo1->setVisible(true);
 }

@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "ControlAdapters.h"
+#include "Engine.h"
 #include "FilterControl.h"
-#include "SourceReaders.h"
 #include "TMWaveOut.h"
 #include "UserServices.h"
 
@@ -40,6 +40,11 @@ class TPictureTray;
 class TStatusBar;
 
 class TFZimba : public QMainWindow {
+ private:
+  // The opened source and every operation on it. First, since the readers'
+  // names below refer into it.
+  Engine engine_;
+
  public:
   ~TFZimba() override;
 
@@ -115,19 +120,19 @@ class TFZimba : public QMainWindow {
   QAction* N11;
   QAction* ZimbaSoundforWave2;
 
-  // The two readers and the playback device.
-  SourceReaders Readers;
-  TMWaveFile& MWaveFile1 = Readers.MWaveFile1;
-  TMacmMP3In& MacmMP3In1 = Readers.MacmMP3In1;
+  // The two readers, which the engine owns and reads through, and the
+  // playback device.
+  TMWaveFile& MWaveFile1 = engine_.Readers().MWaveFile1;
+  TMacmMP3In& MacmMP3In1 = engine_.Readers().MacmMP3In1;
   TMWaveOut MWaveOut1;
 
   // ---- State ----
-  bool& IsMp3Source = Readers.IsMp3Source;  // the source is read through MacmMP3In1
-  bool AwaitingEnd = false;                 // StopAndWait waits for the playback's end
-  bool FadeInPending = false;               // the next playback block fades in
-  bool StopRequested = false;               // playback, conversion and scan stop on it
-  bool FadeOutPending = false;              // the first block read while stopping fades out
-  bool TaskRunning = false;                 // a conversion or a level scan runs
+  const bool& IsMp3Source = engine_.Readers().IsMp3Source;  // the source is read through MacmMP3In1
+  bool AwaitingEnd = false;                                 // StopAndWait waits for the playback's end
+  bool FadeInPending = false;                               // the next playback block fades in
+  bool StopRequested = false;                               // playback, conversion and scan stop on it
+  bool FadeOutPending = false;                              // the first block read while stopping fades out
+  bool TaskRunning = false;                                 // a conversion or a level scan runs
   FilterControl Control;
 
   // ---- Operations the commands share ----
@@ -135,6 +140,7 @@ class TFZimba : public QMainWindow {
   int ReaderPosition();
   int ReaderChannels();
   bool ReaderAtEnd();
+  // A reader that cannot go back says why in status panel 0.
   void RewindReader();
   // 0 to 100; 0 while a stop is requested.
   int ProgressPercent();
@@ -181,12 +187,7 @@ class TFZimba : public QMainWindow {
   // A path from outside: handed over by a second start (as lines), dropped
   // on the window, or named on the command line.
   void OpenExecuteMacro(const QStringList& Msg);
-  // A request that came through the open channel: handed to
-  // OpenExecuteMacro as its lines, or refused with a beep while a
-  // conversion or a scan runs.
-  void OpenRequested(const QString& macro);
   void DropFiles(const QStringList& paths);
-  void OpenCommandLineFile();
 
   // The dialogs, message boxes and desktop services the window uses; the
   // window keeps its own until others are given. Not owned.
@@ -235,6 +236,11 @@ class TFZimba : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // A request that came through the open channel: handed to
+  // OpenExecuteMacro as its lines, or refused with a beep while a
+  // conversion or a scan runs.
+  void OpenRequested(const QString& macro);
+  void OpenCommandLineFile();
   void CreateComponents();
   void CreateMenu();
   void CreateActions();
@@ -247,16 +253,20 @@ class TFZimba : public QMainWindow {
   int ChosenChannels() const;
   // A progress bar over status panel 0 for a long operation.
   std::unique_ptr<QProgressBar> CreateStatusProgress(bool smooth);
-  void SetTaskCommands();
+  // Starts a conversion or a scan: until it ends, nothing may replace the
+  // source, and only Stop of the transport commands is enabled.
+  void BeginTask();
   // Opens the device for the prepared playback; false when it could not.
   bool EnableDevice();
-  // Converts the source into `target`; throws on errors.
-  void ConvertTo(const QString& target, int channels);
-  void ScanInputLevel();
-  // Ends a conversion or a scan: commands back, the reader rewound.
-  void EndTask();
-  // The status text for an error that ended a conversion or a scan.
-  static QString TaskErrorText(const std::exception& error);
+  // The engine's conversion into `target`, with the window's progress.
+  TaskResult ConvertTo(const QString& target, int channels);
+  TaskResult ScanInputLevel();
+  // Ends a conversion or a scan: commands back, the reader rewound, and a
+  // failure shown in status panel 0.
+  void EndTask(const TaskResult& result);
+  // The status text for a failed operation: the system's own words when
+  // it gave any, else the whole message.
+  static QString FailureText(const TaskResult& result);
   // Opens the web page named by a setting.
   void OpenAddress(const QString& setting);
 

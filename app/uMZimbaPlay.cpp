@@ -56,14 +56,15 @@ void TFZimba::PlayStart() {
   try {
     StopRequested = false;
     FadeInPending = true;
-    if (IsMp3Source) {
-      MWaveOut1.Assign(MacmMP3In1);
-      if (ReaderPosition() == 0 && !MacmMP3In1.Restart()) {
+    const Engine::PcmFormat format = engine_.BlockFormat();
+    MWaveOut1.AssignFormat(format.Channels, format.SamplesPerSec, format.BitsPerSample);
+    if (engine_.IsDecoded()) {
+      // The decoder is opened anew at the start, where it can still refuse.
+      if (ReaderPosition() == 0 && !engine_.Rewind().IsDone()) {
         SetMessageText(QStringLiteral("acm is unsupport"));
         return;
       }
     } else {
-      MWaveOut1.Assign(MWaveFile1);
       MWaveOut1.SetBufSize1(static_cast<std::uint16_t>(MWaveOut1.SamplesPerSec() / 10));
     }
     // The state word changes before the device opens: a source that ends
@@ -81,45 +82,33 @@ void TFZimba::PlayStart() {
 
 void TFZimba::MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveHDR& Dhdr, bool& uf) {
   deviceAskedForData_ = true;
-  try {
-    const bool stereo = ReaderChannels() == 2;
-    // The block holds Siz frames of the device's layout; a reader in
-    // another layout would write past it.
-    if (stereo != (Sender.Channnels() == mwStereo)) {
-      throw std::runtime_error("the playback format no longer matches the source");
-    }
-    const int channels = stereo ? 2 : 1;
-    std::int16_t* samples = Dhdr.Samples16();
-    const int lastIndex = Siz * channels - 1;
-    const int frames =
-        IsMp3Source ? MacmMP3In1.ReadSamples(samples, lastIndex) : MWaveFile1.ReadBlock16(samples, lastIndex, stereo);
-    if (FadeInPending) {
-      FadeIn(samples, Siz, channels);
-      FadeInPending = false;
-    }
-    if (StopRequested) {
-      if (FadeOutPending) {
-        FadeOut(samples, Siz, channels);
-        FadeOutPending = false;
-      } else {
-        std::fill(samples, samples + Siz * channels, std::int16_t{0});
-      }
-    }
-    // The whole block goes through the filter, silence after the end of
-    // the data included, so its state runs on without a gap.
-    const bool clipped = stereo ? Control.Filter.ProcessStereo(samples, Siz) : Control.Filter.ProcessMono(samples, Siz);
-    if (!StopRequested) ProgressBar1->setValue(ProgressPercent());
-    if (clipped) OnOverFlow();
-    uf = frames > 0 && !StopRequested;
-  } catch (const std::exception& error) {
-    if (IsMp3Source) {
-      MacmMP3In1.Close();
-    } else {
-      MWaveFile1.Close();
-    }
+  const bool stereo = Sender.Channnels() == mwStereo;
+  const int channels = stereo ? 2 : 1;
+  std::int16_t* samples = Dhdr.Samples16();
+  const Engine::Block read = engine_.ReadBlock(samples, Siz * channels - 1, stereo);
+  if (read.Result.IsFailed()) {
     uf = false;
-    ShowOperationMessage(QString(), QString::fromLocal8Bit(error.what()));
+    ShowOperationMessage(QString(), QString::fromLocal8Bit(read.Result.Reason().Text("\r\n")));
+    return;
   }
+  if (FadeInPending) {
+    FadeIn(samples, Siz, channels);
+    FadeInPending = false;
+  }
+  if (StopRequested) {
+    if (FadeOutPending) {
+      FadeOut(samples, Siz, channels);
+      FadeOutPending = false;
+    } else {
+      std::fill(samples, samples + Siz * channels, std::int16_t{0});
+    }
+  }
+  // The whole block goes through the filter, silence after the end of
+  // the data included, so its state runs on without a gap.
+  const bool clipped = stereo ? Control.Filter.ProcessStereo(samples, Siz) : Control.Filter.ProcessMono(samples, Siz);
+  if (!StopRequested) ProgressBar1->setValue(ProgressPercent());
+  if (clipped) OnOverFlow();
+  uf = read.Frames > 0 && !StopRequested;
 }
 
 void TFZimba::MWaveOut1DataEnd(TMWaveOut&) {

@@ -2,8 +2,6 @@
 // and scanning it for the automatic input level. Both run on the GUI thread
 // and let events through between blocks, so Stop, closing the window and a
 // drop can cancel them.
-#include <sys/stat.h>
-
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
@@ -11,13 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
-#include <cerrno>
-#include <cstring>
-#include <new>
 
-#include "ConvertLoop.h"
-#include "FileErrors.h"
-#include "PendingOutput.h"
 #include "ProcessFlags.h"
 #include "Settings.h"
 #include "TFileDialog.h"
@@ -39,29 +31,24 @@ class ScopeExit {
   Action action_;
 };
 
-// The same file under any name: a link, another hard link, another path.
-bool IsSameFile(const QString& a, const QString& b) {
-  struct stat first;
-  struct stat second;
-  return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-         ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
 }  // namespace
 
 int TFZimba::ChosenChannels() const { return Stereo2->isChecked() ? 2 : 1; }
 
-void TFZimba::SetTaskCommands() {
+void TFZimba::BeginTask() {
+  TaskRunning = true;
+  Open1->setEnabled(false);
   Rewind->setEnabled(false);
   Play->setEnabled(false);
   StopRequested = false;
   Stop->setEnabled(true);
 }
 
-void TFZimba::EndTask() {
+void TFZimba::EndTask(const TaskResult& result) {
   TaskRunning = false;
+  Open1->setEnabled(true);
   RewindReader();
+  if (result.IsFailed()) SetMessageText(FailureText(result));
 }
 
 std::unique_ptr<QProgressBar> TFZimba::CreateStatusProgress(bool smooth) {
@@ -74,71 +61,48 @@ std::unique_ptr<QProgressBar> TFZimba::CreateStatusProgress(bool smooth) {
   return bar;
 }
 
-QString TFZimba::TaskErrorText(const std::exception& error) {
-  if (dynamic_cast<const std::bad_alloc*>(&error)) return QStringLiteral("Not enough memory");
-  // The file components put the system's own words for a failure on the
-  // line after their step; those words are what the user needs. An error
-  // of ours has no such line and is shown whole.
-  const QString text = QString::fromLocal8Bit(error.what());
-  const qsizetype lineBreak = text.indexOf(QStringLiteral("\r\n"));
-  return lineBreak < 0 ? text : text.mid(lineBreak + 2);
-}
-
 // ---- Convert ----
 
 void TFZimba::ExecuteExecute() {
   DropBlocked = true;
   ScopeExit unblockDrops([] { DropBlocked = false; });
-  TaskRunning = true;
-  SetTaskCommands();
+  BeginTask();
   StopAndWait();
   QCoreApplication::processEvents();
   ApplyFilterMode();
   BeginOperation();
   const int channels = ChosenChannels();
+  TaskResult result = TaskResult::Done();
   try {
     const QString saved = ReadSetting(QStringLiteral("SaveFile"));
     if (!saved.isEmpty()) SaveDialog1->FileName = saved;
     if (SaveDialog1->ExecuteSave(*services_, this)) {
       const QString target = SaveDialog1->FileName;
-      // Writing the source while reading it would destroy it.
-      if (IsSameFile(target, QFile::decodeName(QByteArray::fromStdString(Readers.Reader().FileName())))) {
+      // Asked before the overwrite question: the source is never a target.
+      if (engine_.IsSourceFile(QFile::encodeName(target).toStdString())) {
         SetMessageText(target + QStringLiteral(" is the file being converted; choose another name."));
       } else if (QFileInfo::exists(target) &&
                  !services_->ConfirmWarning(this, target + QStringLiteral("\r\nis Exists"))) {
-        EndTask();
+        EndTask(result);
         return;
       } else {
         WriteSetting(QStringLiteral("SaveFile"), target);
-        ConvertTo(target, channels);
+        result = ConvertTo(target, channels);
       }
     }
   } catch (const std::exception& error) {
-    SetMessageText(TaskErrorText(error));
+    result = TaskResult::Failed(ExplainError(error, {}));
   }
-  EndTask();
+  EndTask(result);
 }
 
-void TFZimba::ConvertTo(const QString& target, int channels) {
+TaskResult TFZimba::ConvertTo(const QString& target, int channels) {
   std::unique_ptr<QProgressBar> statusProgress = CreateStatusProgress(true);
   SetStateText(QStringLiteral("exec"));
-  // The file is written under a temporary name and takes the target's place
-  // only when complete: a failed or cancelled conversion leaves the target
-  // as it was.
-  PendingOutput pending(QFile::encodeName(target).toStdString());
-  TMWaveFile writer;
   ScopeExit cleanUp([this] {
     Control.Busy = false;
     Play2->show();
   });
-  writer.Assign(MWaveFile1);
-  writer.SetChannels(channels == 2 ? wioStereo : wioMono);
-  writer.SetFileName(pending.Path());
-  errno = 0;
-  writer.OpenWrite();
-  if (writer.OpenMode() != TMWaveFile::kWriting) {
-    throw EWriteError(QFile::encodeName(target).toStdString() + " can not be created\r\n" + std::strerror(errno));
-  }
   Control.Busy = true;
   Play2->hide();
   ConvertHooks hooks;
@@ -154,11 +118,7 @@ void TFZimba::ConvertTo(const QString& target, int channels) {
   };
   hooks.ReportOverflow = [this] { OnOverFlow(); };
   hooks.StopRequested = [this] { return StopRequested; };
-  ConvertLoop(Readers.Reader(), Control.Filter, writer, hooks);
-  // A cancelled loop has closed and deleted its file already.
-  if (writer.OpenMode() != TMWaveFile::kWriting) return;
-  writer.Close();
-  pending.Commit();
+  return engine_.Convert(QFile::encodeName(target).toStdString(), channels, Control.Filter, hooks);
 }
 
 // ---- Auto Level ----
@@ -168,20 +128,19 @@ void TFZimba::AutoLevelExecute() {
   ScopeExit unblockDrops([] { DropBlocked = false; });
   Control.FilterOff = false;
   Control.ApplySliders();
-  TaskRunning = true;
-  SetTaskCommands();
+  BeginTask();
   StopAndWait();
   BeginOperation();
-  MacmMP3In1.SetOutChannels(ChosenChannels() == 2 ? wioStereo : wioMono);
+  TaskResult result = TaskResult::Done();
   try {
-    ScanInputLevel();
+    result = ScanInputLevel();
   } catch (const std::exception& error) {
-    SetMessageText(TaskErrorText(error));
+    result = TaskResult::Failed(ExplainError(error, {}));
   }
-  EndTask();
+  EndTask(result);
 }
 
-void TFZimba::ScanInputLevel() {
+TaskResult TFZimba::ScanInputLevel() {
   SetStateText(QStringLiteral("scanning"));
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   std::unique_ptr<QProgressBar> statusProgress = CreateStatusProgress(false);
@@ -192,5 +151,8 @@ void TFZimba::ScanInputLevel() {
   });
   Control.Busy = true;
   Play2->hide();
-  Control.ScanLevel(display, StopRequested);
+  ConvertHooks hooks;
+  hooks.PumpMessages = [] { QCoreApplication::processEvents(); };
+  hooks.StopRequested = [this] { return StopRequested; };
+  return engine_.ScanLevel(Control, display, hooks, ChosenChannels());
 }

@@ -15,19 +15,19 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 
 [[noreturn]] void Raise(const std::string& path, const char* what) {
-  throw EFilerError(std::string(what) + " \"" + path + "\".\r\n" + std::strerror(errno));
+  throw EFilerError(ErrorParts{path, what, std::strerror(errno)});
 }
 
 }  // namespace
 
 FileStream::FileStream(const std::string& path) : path_(path) {
   file_ = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file_.IsOpen()) Raise(path, "Cannot open file");
+  if (!file_.IsOpen()) Raise(path, "can not be opened");
   struct stat info {};
-  if (::fstat(file_.Get(), &info) != 0) Raise(path, "Cannot open file");
+  if (::fstat(file_.Get(), &info) != 0) Raise(path, "can not be opened");
   if (S_ISDIR(info.st_mode)) {
     errno = EISDIR;
-    Raise(path, "Cannot open file");
+    Raise(path, "can not be opened");
   }
   size_ = info.st_size;
   ::posix_fadvise(file_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -61,7 +61,7 @@ std::size_t FileStream::Read(void* destination, std::size_t count) {
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
       buffer_.clear();
-      Raise(path_, "Cannot read file");
+      Raise(path_, "can not be read");
     }
     buffer_.resize(static_cast<std::size_t>(got));
     bufferStart_ = position_;

@@ -67,12 +67,43 @@ std::int64_t TMWaveFile::DataPosition() { return openMode_ == kReading ? framesR
 
 bool TMWaveFile::Restart() {
   if (openMode_ != kReading) return false;
+  if (!HeaderStillHolds()) return false;
   framesRead_ = 0;
+  endedEarly_ = false;
   // A pipe cannot seek; its failure must not colour later error messages.
   const int savedErrno = errno;
   ::lseek(handle_.Get(), dataOffset_, SEEK_SET);
   errno = savedErrno;
   return true;
+}
+
+bool TMWaveFile::HeaderStillHolds() {
+  // A pipe cannot be read twice; its header was read once and stands.
+  struct stat info {};
+  if (::fstat(handle_.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  const auto opened = headerImage_;
+  const std::int32_t openedFrames = totalFrames_;
+  const std::int64_t openedOffset = dataOffset_;
+  const int openedTag = fileFormatTag_;
+  const std::string openedStep = operationText_;
+  const int savedErrno = errno;
+  bool holds = true;
+  try {
+    ReadWaveHdr();
+    // The same format at the same place, and at least the frames there
+    // were; a file that grew keeps the length it was opened with.
+    holds = std::equal(opened.begin() + kFormatTag, opened.begin() + kDataId, headerImage_.begin() + kFormatTag) &&
+            dataOffset_ == openedOffset && fileFormatTag_ == openedTag && totalFrames_ >= openedFrames;
+  } catch (const EFilerError&) {
+    holds = false;
+  }
+  headerImage_ = opened;
+  totalFrames_ = openedFrames;
+  dataOffset_ = openedOffset;
+  fileFormatTag_ = openedTag;
+  operationText_ = openedStep;
+  errno = savedErrno;
+  return holds;
 }
 
 int TMWaveFile::Progress() {
@@ -172,6 +203,7 @@ int TMWaveFile::ReadBlock16(std::int16_t* buffer, int lastIndex, bool stereo) {
   const long bytes = RawRead(buffer, static_cast<std::size_t>(count) * static_cast<std::size_t>(align));
   if (bytes < 0) RaiseWrite();
   const int frames = static_cast<int>(bytes / align);
+  if (frames < count && sizeKnown_) endedEarly_ = true;
   std::fill(buffer + frames * Field16(kChannels), buffer + lastIndex + 1, std::int16_t{0});
   return frames;
 }
@@ -276,7 +308,8 @@ void TMWaveFile::ReadWaveHdr() {
   // has no end to compare with and keeps the size it claims.
   std::uint32_t dataBytes = chunk.Size();
   struct stat info {};
-  if (::fstat(handle_.Get(), &info) == 0 && S_ISREG(info.st_mode)) {
+  sizeKnown_ = ::fstat(handle_.Get(), &info) == 0 && S_ISREG(info.st_mode);
+  if (sizeKnown_) {
     dataBytes = static_cast<std::uint32_t>(std::clamp<std::int64_t>(info.st_size - position, 0, dataBytes));
   }
   // Kept within the signed 32-bit counters; only 8-bit mono data of 2 GB or
@@ -284,6 +317,7 @@ void TMWaveFile::ReadWaveHdr() {
   totalFrames_ = static_cast<std::int32_t>(
       std::min<std::uint32_t>(dataBytes / blockAlign, std::numeric_limits<std::int32_t>::max()));
   framesRead_ = 0;
+  endedEarly_ = false;
   dataOffset_ = position;
 }
 
@@ -357,10 +391,8 @@ void TMWaveFile::RawWrite(const void* buffer, std::size_t count) {
   if (count != 0 && WriteBytes(buffer, count) < 0) RaiseWrite();
 }
 
-std::string TMWaveFile::Message() const {
-  std::string message = fileName_ + " " + operationText_;
-  if (errno != 0) message += "\r\n" + std::string(std::strerror(errno));
-  return message;
+ErrorParts TMWaveFile::Message() const {
+  return {fileName_, operationText_, errno != 0 ? std::strerror(errno) : std::string()};
 }
 
 void TMWaveFile::RaiseRead() const { throw EReadError(Message()); }

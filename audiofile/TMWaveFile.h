@@ -21,6 +21,7 @@
 #include <string>
 
 #include "FileDescriptor.h"
+#include "FileErrors.h"
 #include "TMWaveInFl.h"
 
 class TMWaveFile : public TMWaveInFl {
@@ -43,6 +44,10 @@ class TMWaveFile : public TMWaveInFl {
 
   std::int64_t DataLength() override;    // TotalFrames while reading, else -1
   std::int64_t DataPosition() override;  // FramesRead while reading, else -1
+  // False also when the file no longer holds the header it was opened
+  // with (it was written over since): its frames would not be the ones
+  // announced. The check reads the header again through the open file, so
+  // a file deleted after opening still rewinds.
   bool Restart() override;
   wIoChannels GetChannels() override { return Channels(); }
   int Progress() override;
@@ -76,6 +81,10 @@ class TMWaveFile : public TMWaveInFl {
   // Appends `frames` frames of nChannels samples.
   void WriteBlock16(const std::int16_t* buffer, int frames);
   bool EndOfData() const { return framesRead_ >= totalFrames_; }
+  // A block since the last Restart came back short of the frames the header
+  // promised: the file got shorter while it was open. Pipes, whose length
+  // is only what they claim, never count as shortened.
+  bool EndedEarly() const { return endedEarly_; }
 
   const std::string& OperationText() const { return operationText_; }
   std::uint8_t OpenMode() const { return openMode_; }
@@ -91,6 +100,9 @@ class TMWaveFile : public TMWaveInFl {
 
  private:
   void ReadWaveHdr();
+  // Reads the header of a regular file again and compares it with the one
+  // it was opened with; the object's state is left as it was.
+  bool HeaderStillHolds();
   void WriteWaveHdr();
   // Fixes tag, block alignment and byte rate from channels, rate and depth.
   void DeriveFormat();
@@ -108,7 +120,7 @@ class TMWaveFile : public TMWaveInFl {
   long RawRead(void* buffer, std::size_t count);
   void RawWrite(const void* buffer, std::size_t count);
 
-  std::string Message() const;
+  ErrorParts Message() const;
   [[noreturn]] void RaiseRead() const;
   [[noreturn]] void RaiseWrite() const;
 
@@ -126,4 +138,6 @@ class TMWaveFile : public TMWaveInFl {
   std::int32_t framesWritten_ = 0;
   std::int64_t dataOffset_ = 0;
   int fileFormatTag_ = 1;
+  bool sizeKnown_ = false;  // a regular file, whose length bounds the frames
+  bool endedEarly_ = false;
 };

@@ -81,9 +81,7 @@ void TMacmMP3In::Close() {
 }
 
 void TMacmMP3In::RaiseRead(const std::string& text) const {
-  std::string message = fileName_ + text;
-  if (errno != 0) message += "\r\n" + std::string(std::strerror(errno));
-  throw EReadError(message);
+  throw EReadError(ErrorParts{fileName_, text, errno != 0 ? std::strerror(errno) : std::string()});
 }
 
 bool TMacmMP3In::OpenSource() {
@@ -100,7 +98,7 @@ bool TMacmMP3In::OpenSource() {
       FindMp3Start(true);
     } else if (!refusal->empty()) {
       errno = 0;
-      RaiseRead(" " + *refusal);
+      RaiseRead(*refusal);
     }
   } catch (...) {
     Close();
@@ -172,7 +170,7 @@ void TMacmMP3In::ReadWavHeader() {
   ByteStream& s = *stream_;
   s.Seek(0);
   std::string step;
-  const std::function<void()> raise = [&] { RaiseRead(" " + step); };
+  const std::function<void()> raise = [&] { RaiseRead(step); };
   StreamChunks chunks(s, raise);
 
   step = "ReadWaveHdr:\"RIFF\" not found";
@@ -209,14 +207,14 @@ void TMacmMP3In::ReadWavHeader() {
       Mp3.SourceFormat.SetFormat(PcmFormat(f.Channels, f.SamplesPerSec, f.BitsPerSample));
     }
   }
-  if (!supported) RaiseRead(" ");
+  if (!supported) RaiseRead("");
   // The rate and the byte rate size the conversion's buffers: beyond the
   // readable range they are refused before anything is sized from them.
   if (!IsReadableRate(f.SamplesPerSec)) {
-    RaiseRead(" " + UnsupportedRateText(f.SamplesPerSec));
+    RaiseRead(UnsupportedRateText(f.SamplesPerSec));
   }
   if (f.AvgBytesPerSec > kMaxBytesPerSec) {
-    RaiseRead(" " + std::to_string(f.AvgBytesPerSec) + " bytes per second not supported (at most " +
+    RaiseRead(std::to_string(f.AvgBytesPerSec) + " bytes per second not supported (at most " +
               std::to_string(kMaxBytesPerSec) + ")");
   }
   DataStart = s.Position();
@@ -238,7 +236,7 @@ void TMacmMP3In::FindMp3Start(bool needTwoFrames) {
     throw EReadError(e.what());
   }
   errno = 0;
-  if (!found) RaiseRead(" notMP3 ");
+  if (!found) RaiseRead("notMP3 ");
   Mp3.SetMp3Format(header);
   std::memcpy(firstHeader_, header.Bytes, sizeof firstHeader_);
   DataStart = stream_->Position();

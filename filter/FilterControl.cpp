@@ -101,9 +101,8 @@ void FilterControl::ShowReadouts(double bassShare, double trebleShare, double am
 
 void FilterControl::ResetFilter() { Filter.Reset(); }
 
-void FilterControl::ScanLevel(ProgressDisplay& progressBar, const bool& stopRequested) {
-  if (!Source) return;
-  Source->Restart();
+bool FilterControl::ScanLevel(ProgressDisplay& progressBar, const bool& stopRequested) {
+  if (!Source || !Source->Restart()) return false;
   const bool stereo = Source->ChannelCount() == 2;
   Filter.Reset();
   Stats.Clear();
@@ -118,9 +117,10 @@ void FilterControl::ScanLevel(ProgressDisplay& progressBar, const bool& stopRequ
       Filter.AnalyseMono(buffer, frames, Stats);
     }
     progressBar.SetPosition(Source->Progress());
-    if (stopRequested) return;
+    if (stopRequested) return true;
   } while (frames > 0);
   ApplyScanResult();
+  return true;
 }
 
 void FilterControl::ApplyScanResult() {
@@ -130,7 +130,7 @@ void FilterControl::ApplyScanResult() {
   Stats.TrebleGain = c.TrebleTarget;
   Stats.EnhanceGain = c.EnhanceTarget;
   const Fix peak = Stats.EstimatePeak();
-  const std::int32_t q = peak / 256;  // in 16-bit sample units
+  const std::int32_t q = peak / 256;   // in 16-bit sample units
   const std::int32_t v = q + q / 512;  // with 1/512 of headroom
   SetInputLevel(v >= 32767 ? 32767.0 / v : 1.0);
 }

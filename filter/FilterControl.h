@@ -56,8 +56,10 @@ class FilterControl {
   void ResetFilter();
 
   // Reads the whole source once and, unless `stopRequested` becomes true
-  // while it runs, moves the level slider to the level it finds.
-  void ScanLevel(ProgressDisplay& progressBar, const bool& stopRequested);
+  // while it runs, moves the level slider to the level it finds. False,
+  // with nothing read and the slider untouched, when the source cannot be
+  // rewound.
+  bool ScanLevel(ProgressDisplay& progressBar, const bool& stopRequested);
   void ApplyScanResult();
   void SetInputLevel(double level);
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs the whole test suite, then builds
+# Installs what is missing, checks that the source folders include each
+# other only as the layers allow, builds, runs the whole test suite, then builds
 # the unit tests again with AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs them once more, and runs the filter tests once more with only
 # the portable kernels (as on processors other than x86).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+bash scripts/check-layers.sh
 
 scripts/build.sh build
 ctest --test-dir build --output-on-failure -j "$(nproc)"

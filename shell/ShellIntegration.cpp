@@ -10,6 +10,7 @@
 #include "DesktopEntry.h"
 #include "MimeAppsList.h"
 #include "Registry.h"
+#include "rvfConst.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ bool CreateStartMenuShortcut(const QString& folder, const QString& name, const Q
 
   DesktopEntry entry;
   entry.SetString(QStringLiteral("Type"), QStringLiteral("Application"));
-  entry.SetString(QStringLiteral("Name"), QStringLiteral("Ruvo for Wave File"));
+  entry.SetString(QStringLiteral("Name"), QString::fromUtf8(ProductName));
   entry.SetExec(target, arguments, QStringLiteral("%f"));
   entry.SetString(QStringLiteral("Path"), QFileInfo(target).path());
   entry.SetList(QStringLiteral("Categories"), {QStringLiteral("AudioVideo"), QStringLiteral("Audio")});

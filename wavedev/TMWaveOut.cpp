@@ -17,15 +17,6 @@ void TMWaveOut::AssignFormat(int ioChannels, std::uint32_t samplesPerSec, std::u
   SetBitsPerSample(bitsPerSample);
 }
 
-void TMWaveOut::Assign(const TMWaveFile& source) {
-  AssignFormat(source.Channels(), static_cast<std::uint32_t>(source.SamplesPerSec()),
-               static_cast<std::uint16_t>(source.BitsPerSample()));
-}
-
-void TMWaveOut::Assign(const TMacmMP3In& source) {
-  AssignFormat(source.outChannels(), source.outSamplesPerSec(), static_cast<std::uint16_t>(source.outBitsPerSample()));
-}
-
 std::int32_t TMWaveOut::OpenDevice(const WaveFormat& format) {
   WaveDevice* device = DeviceHandle();
   openResult_ = device ? device->Open(DeviceID(), format, GetMessageWindow()) : kWaveNoDriver;

@@ -11,9 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "TMWaveFile.h"
 #include "TMWaveS.h"
-#include "TMacmMP3In.h"
 
 class TMWaveOut : public TMWaveS {
  public:
@@ -28,10 +26,6 @@ class TMWaveOut : public TMWaveS {
   // `ioChannels` is the file components' channel value: 1 mono, 2 stereo,
   // anything else (their error value 0) keeps the current Channnels.
   void AssignFormat(int ioChannels, std::uint32_t samplesPerSec, std::uint16_t bitsPerSample);
-  // The format of the WAV reader, or the output format of the converting
-  // input.
-  void Assign(const TMWaveFile& source);
-  void Assign(const TMacmMP3In& source);
 
   std::uint16_t DoneIndex() const { return doneIndex_; }
 

@@ -24,7 +24,6 @@ TEST_F(OpenSourceTest, StandardWavIsReadDirectlyWithSevenLines) {
   const QString path = WriteFile(QStringLiteral("one second.wav"), Wav(2, Ramp(2 * 44100)));
   ASSERT_TRUE(w.LoadSourceFile(path));
   EXPECT_FALSE(w.IsMp3Source);
-  EXPECT_EQ(w.Control.Source, &w.MWaveFile1);
   EXPECT_EQ(InfoLines(w), QStringList({QStringLiteral("InputFile:"), QStringLiteral("one second.wav"),
                                        QStringLiteral("Channels:stereo"), QStringLiteral("SamplesPerSec:44100"),
                                        QStringLiteral("BitsPerSample:16"), QStringLiteral("SampleCount:44100"),
@@ -59,7 +58,6 @@ TEST_P(ConvertedWavTest, GoesThroughTheConvertingInputWithItsOwnFormat) {
                                  Riff(Fmt(std::uint16_t(c.Channels), c.Rate, c.Bits) + Chunk("data", data)));
   ASSERT_TRUE(w.LoadSourceFile(path)) << w.StatusBar1->PanelText(0).toStdString();
   EXPECT_TRUE(w.IsMp3Source);
-  EXPECT_EQ(w.Control.Source, &w.MacmMP3In1);
   const QStringList lines = InfoLines(w);
   ASSERT_EQ(lines.size(), 7) << lines.join(u'|').toStdString();
   EXPECT_EQ(lines[2], QString::fromLatin1(c.ChannelsLine));

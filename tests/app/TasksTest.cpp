@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <tuple>
 
+#include "DamagedFixtures.h"
 #include "MyHSlide.h"
 #include "ProcessFlags.h"
 #include "Settings.h"
@@ -269,6 +272,102 @@ TEST_F(WindowTest, MonauralAutoLevelMakesTheMp3InputDecodeMono) {
   Click(w, w.AutoLevel);
   EXPECT_EQ(w.ReaderChannels(), 1);
   EXPECT_EQ(w.ReaderPosition(), 0);
+}
+
+// ---- A source that fails while a task reads it ----
+
+struct FailingSource {
+  const char* Name;
+  const char* File;
+  std::string Bytes;
+  std::string WrittenOver;  // written over the file in place after it opened; empty for none
+  const char* Says;         // what status panel 0 says after the file's name
+  bool MessageBox;          // the conversion stage has shown why
+};
+
+class FailingSourceTest : public WindowTest, public ::testing::WithParamInterface<std::tuple<FailingSource, bool>> {};
+
+TEST_P(FailingSourceTest, LeavesTheTargetAndTheLevelAsTheyWereAndSaysWhy) {
+  const auto& [c, convert] = GetParam();
+  TFruvowf& w = CreateWindow();
+  const QString source = WriteFile(QString::fromLatin1(c.File), c.Bytes);
+  ASSERT_TRUE(w.LoadSourceFile(source));
+  if (!c.WrittenOver.empty()) WriteFile(QString::fromLatin1(c.File), c.WrittenOver);
+  const QString target = WriteFile(QStringLiteral("old.wav"), "precious");
+  services_.FilesToSave.push_back(target);
+  services_.Confirmations.push_back(true);
+  w.TrackBar1->SetPosition(17);
+  Click(w, convert ? w.Execute : w.AutoLevel);
+  EXPECT_EQ(ReadBytes(target), QByteArray("precious"));
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
+  EXPECT_EQ(w.TrackBar1->Position(), 17) << "no level from part of the file";
+  EXPECT_EQ(w.StatusBar1->PanelText(0), source + QString::fromLatin1(c.Says));
+  EXPECT_EQ(services_.Messages.size(), c.MessageBox ? 1 : 0) << services_.Messages.join(u'|').toStdString();
+  EXPECT_FALSE(w.TaskRunning);
+  EXPECT_TRUE(w.Open1->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, FailingSourceTest,
+    ::testing::Combine(::testing::Values(FailingSource{"DamagedFlac", "damaged.flac", damagedfixtures::DamagedFlac(),
+                                                       "", " could not be converted to its end", true},
+                                         FailingSource{"WavWrittenOver", "song.wav", Wav(2, Ramp(2 * 44100 * 2)),
+                                                       damagedfixtures::OtherFormatWav(),
+                                                       " has changed since it was opened", false}),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<FailingSource, bool>>& info) {
+      return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) ? "Convert" : "AutoLevel");
+    });
+
+// ---- Nothing replaces the source while a task reads it ----
+
+TEST_F(WindowTest, OpeningAnotherFileDuringAConversionIsRefusedAndTheOutputIsTheFirstFileOnly) {
+  TFruvowf& w = CreateWindow();
+  w.show();
+  w.activateWindow();
+  const std::string first = Wav(2, Ramp(2 * 44100 * 20, 5, 7));
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("first.wav"), first)));
+  const QString second = WriteFile(QStringLiteral("second.wav"), Wav(2, Ramp(2 * 44100 * 20, 9, 11)));
+  // Full level with the filter off: the output is the source's samples.
+  w.TrackBar1->SetPosition(0);
+  w.BlendBMP2Click();
+  const QString target = FilePath(QStringLiteral("out.wav"));
+  services_.FilesToSave.push_back(target);
+  services_.FilesToOpen.push_back(second);
+  bool tried = false;
+  bool openEnabled = true;
+  QTimer opener;
+  QObject::connect(&opener, &QTimer::timeout, [&] {
+    if (!w.Control.Busy || tried) return;
+    tried = true;
+    openEnabled = w.Open1->isEnabled();
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    w.Open1->trigger();
+    EXPECT_FALSE(w.LoadSourceFile(second));
+  });
+  opener.start(0);
+  Click(w, w.Execute);
+  ASSERT_TRUE(tried);
+  EXPECT_FALSE(openEnabled);
+  EXPECT_EQ(services_.FilesToOpen.size(), 1u) << "no Open dialog during the conversion";
+  EXPECT_EQ(QString::fromStdString(w.MWaveFile1.FileName()), FilePath(QStringLiteral("first.wav")));
+  EXPECT_GE(services_.Beeps, 1);
+  EXPECT_TRUE(ReadBytes(target) == QByteArray::fromStdString(first)) << "the first file alone, whole";
+  EXPECT_EQ(w.StatusBar1->PanelText(0), QString());
+  w.ActionList1Update();
+  EXPECT_TRUE(w.Open1->isEnabled()) << "open again once the conversion ended";
+}
+
+TEST_F(WindowTest, AMissingFileLeavesTheProgressWithTheReaderInUse) {
+  TFruvowf& w = CreateWindow();
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 4)))));
+  w.PlayStart();
+  ASSERT_TRUE(PumpUntil([&] { return w.ProgressPercent() >= 10; }, 10000));
+  w.StopExecute();
+  const int progress = w.ProgressPercent();
+  EXPECT_FALSE(w.LoadSourceFile(FilePath(QStringLiteral("missing.wav"))));
+  EXPECT_EQ(w.StatusBar1->PanelText(0), FilePath(QStringLiteral("missing.wav")) + QStringLiteral(" is not found."));
+  EXPECT_EQ(w.ProgressPercent(), progress);
 }
 
 }  // namespace

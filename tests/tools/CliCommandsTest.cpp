@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "CliCommands.h"
+#include "DamagedFixtures.h"
 #include "DirectConversion.h"
 #include "WaveFixtures.h"
 
@@ -93,21 +94,20 @@ TEST_P(SourcesThatCannotBeOpened, AreRefusedWithTheWindowsTextAndTheReason) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path("out.wav")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SourcesThatCannotBeOpened,
-                         testing::Values(OpenFailure{"Mp3NamedWav", std::string("ID3\3\0\0\0\0\0\0 and more", 20),
-                                                     " ReadWaveHdr:\"RIFF\" not found"},
-                                         OpenFailure{"EmptyFile", "", " ReadWaveHdr:\"RIFF\" not found"},
-                                         OpenFailure{"CutInTheFmtChunk", Wav(2, Ramp(8)).substr(0, 30),
-                                                     " ReadWaveHdr:\"fmt \" not found"},
-                                         OpenFailure{"NoDataChunk", Riff(Fmt(2)), " ReadWaveHdr:\"data\" errors"},
-                                         // A layout no reader serves: the message is the name and a space.
-                                         OpenFailure{"ThreeChannels", Riff(Fmt(3) + Data(Ramp(9))), " "},
-                                         // Rates no buffer may be sized from are refused the same way.
-                                         OpenFailure{"HugeRate", HugeRateWav(),
-                                                     " sample rate 1000000000 Hz not supported (1 to 768000 Hz)"},
-                                         OpenFailure{"ExtensibleHugeRate", ExtensibleHugeRateWav(),
-                                                     " sample rate 4294967295 Hz not supported (1 to 768000 Hz)"}),
-                         [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Files, SourcesThatCannotBeOpened,
+    testing::Values(OpenFailure{"Mp3NamedWav", std::string("ID3\3\0\0\0\0\0\0 and more", 20),
+                                " ReadWaveHdr:\"RIFF\" not found"},
+                    OpenFailure{"EmptyFile", "", " ReadWaveHdr:\"RIFF\" not found"},
+                    OpenFailure{"CutInTheFmtChunk", Wav(2, Ramp(8)).substr(0, 30), " ReadWaveHdr:\"fmt \" not found"},
+                    OpenFailure{"NoDataChunk", Riff(Fmt(2)), " ReadWaveHdr:\"data\" errors"},
+                    // A layout no reader serves: the message is the name and a space.
+                    OpenFailure{"ThreeChannels", Riff(Fmt(3) + Data(Ramp(9))), " "},
+                    // Rates no buffer may be sized from are refused the same way.
+                    OpenFailure{"HugeRate", HugeRateWav(), " sample rate 1000000000 Hz not supported (1 to 768000 Hz)"},
+                    OpenFailure{"ExtensibleHugeRate", ExtensibleHugeRateWav(),
+                                " sample rate 4294967295 Hz not supported (1 to 768000 Hz)"}),
+    [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
 
 TEST_F(CliTest, AFormatNoConversionServesIsRefusedAfterTheStagesMessage) {
   const std::string path = folder.Write("adpcm.wav", Riff(Fmt(1, 22050, 8, 2) + Data(Ramp(6))));
@@ -146,34 +146,47 @@ TEST_P(SourcesOfOtherFormats, AreReadThroughTheConvertingInput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SourcesOfOtherFormats,
-    testing::Values(
-        ConvertedSource{"EightBit", Riff(Fmt(2, 44100, 8) + Chunk("data", std::string(882, '\x80'))), "e.wav",
-                        {"InputFile:", "e.wav", "Channels:stereo", "SamplesPerSec:44100", "BitsPerSample:8",
-                         "SampleCount:441", "     time:0:00:00.010"},
-                        441},
-        ConvertedSource{"Rate22050", Riff(Fmt(1, 22050) + Data(Ramp(2205))), "r.WAV",
-                        {"InputFile:", "r.WAV", "Channels:monaural", "SamplesPerSec:22050", "BitsPerSample:16",
-                         "SampleCount:2205", "     time:0:00:00.100"},
-                        4410},
-        ConvertedSource{"WavUnderAnotherName", Riff(Fmt(2, 48000) + Data(Ramp(960))), "sound.dat",
-                        {"InputFile:", "sound.dat", "Channels:stereo", "SamplesPerSec:48000", "BitsPerSample:16",
-                         "SampleCount:480", "     time:0:00:00.010"},
-                        441},
-        ConvertedSource{"Mp3", ReadAll(std::string(RUVOWF_TEST_DATA) + "/tone44k_stereo.mp3"), "tone.mp3",
-                        {"InputFile:", "tone.mp3", "Channels:stereo", "SamplesPerSec:44100"},
-                        44100},
-        // Decoded by libsndfile.
-        ConvertedSource{"TwentyFourBit", Riff(Fmt(2, 44100, 24) + Data(Ramp(6))), "d.wav",
-                        {"InputFile:", "d.wav", "Channels:stereo", "SamplesPerSec:44100", "BitsPerSample:24",
-                         "SampleCount:2", "     time:0:00:00.000"},
-                        2},
-        ConvertedSource{"Flac", ReadAll(std::string(RUVOWF_TEST_DATA) + "/tone44k_stereo.flac"), "tone.flac",
-                        {"InputFile:", "tone.flac", "Channels:stereo", "SamplesPerSec:44100", "BitsPerSample:16",
-                         "SampleCount:22050", "     time:0:00:00.500"},
-                        22050},
-        ConvertedSource{"Opus", ReadAll(std::string(RUVOWF_TEST_DATA) + "/tone48k_stereo.opus"), "tone.opus",
-                        {"InputFile:", "tone.opus", "Channels:stereo", "SamplesPerSec:48000"},
-                        11025}),
+    testing::Values(ConvertedSource{"EightBit",
+                                    Riff(Fmt(2, 44100, 8) + Chunk("data", std::string(882, '\x80'))),
+                                    "e.wav",
+                                    {"InputFile:", "e.wav", "Channels:stereo", "SamplesPerSec:44100", "BitsPerSample:8",
+                                     "SampleCount:441", "     time:0:00:00.010"},
+                                    441},
+                    ConvertedSource{"Rate22050",
+                                    Riff(Fmt(1, 22050) + Data(Ramp(2205))),
+                                    "r.WAV",
+                                    {"InputFile:", "r.WAV", "Channels:monaural", "SamplesPerSec:22050",
+                                     "BitsPerSample:16", "SampleCount:2205", "     time:0:00:00.100"},
+                                    4410},
+                    ConvertedSource{"WavUnderAnotherName",
+                                    Riff(Fmt(2, 48000) + Data(Ramp(960))),
+                                    "sound.dat",
+                                    {"InputFile:", "sound.dat", "Channels:stereo", "SamplesPerSec:48000",
+                                     "BitsPerSample:16", "SampleCount:480", "     time:0:00:00.010"},
+                                    441},
+                    ConvertedSource{"Mp3",
+                                    ReadAll(std::string(RUVOWF_TEST_DATA) + "/tone44k_stereo.mp3"),
+                                    "tone.mp3",
+                                    {"InputFile:", "tone.mp3", "Channels:stereo", "SamplesPerSec:44100"},
+                                    44100},
+                    // Decoded by libsndfile.
+                    ConvertedSource{"TwentyFourBit",
+                                    Riff(Fmt(2, 44100, 24) + Data(Ramp(6))),
+                                    "d.wav",
+                                    {"InputFile:", "d.wav", "Channels:stereo", "SamplesPerSec:44100",
+                                     "BitsPerSample:24", "SampleCount:2", "     time:0:00:00.000"},
+                                    2},
+                    ConvertedSource{"Flac",
+                                    ReadAll(std::string(RUVOWF_TEST_DATA) + "/tone44k_stereo.flac"),
+                                    "tone.flac",
+                                    {"InputFile:", "tone.flac", "Channels:stereo", "SamplesPerSec:44100",
+                                     "BitsPerSample:16", "SampleCount:22050", "     time:0:00:00.500"},
+                                    22050},
+                    ConvertedSource{"Opus",
+                                    ReadAll(std::string(RUVOWF_TEST_DATA) + "/tone48k_stereo.opus"),
+                                    "tone.opus",
+                                    {"InputFile:", "tone.opus", "Channels:stereo", "SamplesPerSec:48000"},
+                                    11025}),
     [](const testing::TestParamInfo<ConvertedSource>& info) { return info.param.name; });
 
 struct ShortSource {
@@ -402,7 +415,7 @@ TEST_F(CliTest, SourceIsNeverTheOutputUnderAnyName) {
 TEST_F(CliTest, OutputThatCannotBeCreatedIsReported) {
   const std::string output = folder.Path("no/folder/out.wav");
   EXPECT_EQ(Run({"convert", input, output}), kExitFailure);
-  EXPECT_EQ(err.str(), output + ": can not create the file: No such file or directory\n");
+  EXPECT_EQ(err.str(), output + " can not be created: No such file or directory\n");
 }
 
 TEST_F(CliTest, DevicesAreNoOutput) {
@@ -449,6 +462,46 @@ TEST_F(CliTest, TruncatedSourceConvertsTheFramesItHas) {
   const std::string cut = folder.Write("cut.wav", Riff(Fmt(2) + "data" + Le32(40000) + Samples(Music(1000, 2))));
   EXPECT_EQ(Run({"convert", cut, folder.Path("out.wav"), "--filter", "off", "--level", "100"}), 0);
   EXPECT_EQ(ReadAll(folder.Path("out.wav")), Wav(2, Music(1000, 2)));
+}
+
+// --- Sources that fail after they were opened ------------------------------------
+
+TEST_F(CliTest, ADamagedFlacKeepsAnExistingOutputAndSaysTheConversionFailed) {
+  const std::string source = folder.Write("damaged.flac", damagedfixtures::DamagedFlac());
+  const std::string output = folder.Write("out.wav", "precious");
+  EXPECT_EQ(Run({"convert", source, output, "--force"}), kExitFailure);
+  EXPECT_EQ(err.str().rfind("Decoding: " + source + " is damaged: ", 0), 0u) << err.str();
+  EXPECT_TRUE(err.str().ends_with("\nConversion failed; nothing was written to " + output + ".\n")) << err.str();
+  EXPECT_EQ(ReadAll(output), "precious");
+  EXPECT_EQ(Names(folder.Path("")), (std::set<std::string>{"damaged.flac", "in.wav", "out.wav"}));
+}
+
+TEST_F(CliTest, ASourceWrittenOverAfterOpeningKeepsAnExistingOutput) {
+  const std::string output = folder.Write("out.wav", "precious");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"convert", input, output, "--force"},
+        std::vector<std::string>{"convert", input, output, "--force", "--auto-level"},
+        std::vector<std::string>{"level", input}}) {
+    folder.Write("in.wav", Wav(2, Music(88200, 2)));
+    err.str("");
+    out.str("");
+    const int status = RunCli(args, out, err, [&](SourceReaders&) {
+      folder.Write("in.wav", damagedfixtures::OtherFormatWav());  // in place: the open file sees it
+    });
+    EXPECT_EQ(status, kExitFailure) << args.back();
+    EXPECT_EQ(err.str(), input + " has changed since it was opened\n") << args.back();
+    EXPECT_EQ(out.str(), "");
+  }
+  EXPECT_EQ(ReadAll(output), "precious");
+}
+
+TEST_F(CliTest, ASourceDeletedAfterOpeningConvertsInFull) {
+  const std::string original = ReadAll(input);
+  EXPECT_EQ(RunCli({"convert", input, folder.Path("out.wav"), "--filter", "off", "--level", "100"}, out, err,
+                   [&](SourceReaders&) { std::filesystem::remove(input); }),
+            0)
+      << err.str();
+  EXPECT_TRUE(ReadAll(folder.Path("out.wav")) == original);
 }
 
 }  // namespace

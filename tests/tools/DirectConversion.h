@@ -9,6 +9,7 @@
 #include "FilterCoefficients.h"
 #include "FilterControl.h"
 #include "PlainControls.h"
+#include "ReaderScanSource.h"
 #include "TMWaveFile.h"
 
 struct WindowSettings {
@@ -39,7 +40,8 @@ inline int ConvertLikeTheWindow(const std::string& input, const std::string& out
   reader.SetFileName(input);
   reader.OpenRead();
   reader.Restart();
-  control.Source = &reader;
+  ReaderScanSource scanSource(&reader);
+  control.Source = &scanSource;
   if (s.AutoLevel) {
     control.FilterOff = false;
     control.ApplySliders();

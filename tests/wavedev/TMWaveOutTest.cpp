@@ -397,27 +397,6 @@ INSTANTIATE_TEST_SUITE_P(
                       AssignCase{"HighRateAndDepthNormalised", mwStereo, 1, 48000, 24, mwMono, 44100, 16}),
     [](const ::testing::TestParamInfo<AssignCase>& info) { return info.param.Name; });
 
-TEST(AssignFromReaders, TakesTheWavReadersFormatAndTheConvertingInputsOutput) {
-  TMWaveOut out(std::make_unique<ScriptedWaveDevice>());
-  TMWaveFile wav;
-  wav.SetChannels(wioMono);
-  wav.SetSamplesPerSec(22050);
-  wav.SetBitsPerSample(8);
-  out.Assign(wav);
-  EXPECT_EQ(out.Channnels(), mwMono);
-  EXPECT_EQ(out.SamplesPerSec(), 22050u);
-  EXPECT_EQ(out.BitsPerSample(), 8);
-
-  TMacmMP3In decoded;  // 44100 Hz, 16 bits; the channel setting follows the scan's choice
-  out.Assign(decoded);
-  EXPECT_EQ(out.Channnels(), mwStereo);
-  EXPECT_EQ(out.SamplesPerSec(), 44100u);
-  EXPECT_EQ(out.BitsPerSample(), 16);
-  decoded.SetOutChannels(wioMono);
-  out.Assign(decoded);
-  EXPECT_EQ(out.Channnels(), mwMono);
-}
-
 TEST_F(PlaybackTest, AssignWhileEnabledRestartsWithTheSourceFormat) {
   out_->SetEnabled(true);
   out_->AssignFormat(1, 44100, 16);

@@ -7,6 +7,7 @@
 
 #include "FileErrors.h"
 #include "FileInfoText.h"
+#include "TaskResult.h"
 
 SourceReaders::SourceReaders() {
   MWaveFile1.SetChannels(wioStereo);
@@ -19,7 +20,7 @@ TMWaveInFl& SourceReaders::Reader() {
   return MWaveFile1;
 }
 
-SourceReaders::Opened SourceReaders::Load(const std::string& path, std::string& reason) {
+SourceReaders::Opened SourceReaders::Load(const std::string& path, ErrorParts& reason) {
   std::error_code error;
   if (!std::filesystem::exists(path, error) || std::filesystem::is_directory(path, error)) return Opened::NotFound;
   info_.clear();
@@ -36,9 +37,9 @@ SourceReaders::Opened SourceReaders::Load(const std::string& path, std::string& 
     }
     return opened;
   } catch (const std::exception& e) {
-    reason = Explain(path, e);
+    reason = ExplainError(e, path);
   } catch (...) {
-    reason = path + " unknown error";
+    reason = {path, "unknown error", {}};
   }
   // Reading closes nothing that could fail; the guard is for the rule that
   // nothing escapes.
@@ -51,7 +52,7 @@ SourceReaders::Opened SourceReaders::Load(const std::string& path, std::string& 
   return Opened::CannotOpen;
 }
 
-SourceReaders::Opened SourceReaders::OpenReaders(const std::string& path, std::string& reason) {
+SourceReaders::Opened SourceReaders::OpenReaders(const std::string& path, ErrorParts& reason) {
   MWaveFile1.Close();
   MacmMP3In1.SetFileName(path);
   MWaveFile1.SetFileName(path);
@@ -66,7 +67,7 @@ SourceReaders::Opened SourceReaders::OpenReaders(const std::string& path, std::s
     // Opening can fail between the two looks at the file; the reader
     // would then stay closed and fail at its first block instead.
     if (MWaveFile1.OpenMode() != TMWaveFile::kReading) {
-      reason = path + "\r\n" + std::strerror(errno);
+      reason = {path, "can not be read", std::strerror(errno)};
       return Opened::CannotOpen;
     }
     MWaveFile1.Restart();
@@ -74,18 +75,14 @@ SourceReaders::Opened SourceReaders::OpenReaders(const std::string& path, std::s
   }
   IsMp3Source = true;
   if (!MacmMP3In1.Restart()) {
-    reason = path + " no conversion for this format";
+    reason = {path, "no conversion for this format", {}};
     return Opened::CannotOpen;
   }
   return Opened::Ready;
 }
 
-std::string SourceReaders::Explain(const std::string& path, const std::exception& e) {
-  // The file components' errors carry the whole message; others get the
-  // file's name in front.
-  if (dynamic_cast<const EFilerError*>(&e)) return e.what();
-  if (dynamic_cast<const std::bad_alloc*>(&e)) return path + " not enough memory";
-  return path + " " + e.what();
+bool SourceReaders::DataIncomplete() const {
+  return IsMp3Source ? MacmMP3In1.ConversionFailed() : MWaveFile1.EndedEarly();
 }
 
 std::vector<std::string> SourceReaders::ReadFileInfo() {

@@ -26,10 +26,10 @@ class HostileFiles : public testing::TestWithParam<HostileFile> {
 TEST_P(HostileFiles, OpenAsTheBytesInTheFileAllow) {
   const HostileFile& c = GetParam();
   const std::string path = folder.Write("in.wav", c.bytes);
-  std::string reason;
-  ASSERT_EQ(readers.Load(path, reason), c.opened) << reason;
+  ErrorParts reason;
+  ASSERT_EQ(readers.Load(path, reason), c.opened) << reason.OneLine();
   if (c.opened != SourceReaders::Opened::Ready) {
-    EXPECT_EQ(reason.find(path + " sample rate "), 0u) << reason;
+    EXPECT_EQ(reason.OneLine().find(path + " sample rate "), 0u) << reason.OneLine();
     return;
   }
   EXPECT_FALSE(readers.IsMp3Source);
@@ -79,8 +79,8 @@ class ReaderChoice : public testing::TestWithParam<OpenedKind> {
 // lines like a PCM WAV file; other codings show channels and rate.
 TEST_P(ReaderChoice, FollowsHowTheFileIsReadAndShowsItsFormat) {
   const OpenedKind& c = GetParam();
-  std::string reason;
-  ASSERT_EQ(readers.Load(folder.Write(c.file, c.bytes), reason), SourceReaders::Opened::Ready) << reason;
+  ErrorParts reason;
+  ASSERT_EQ(readers.Load(folder.Write(c.file, c.bytes), reason), SourceReaders::Opened::Ready) << reason.OneLine();
   EXPECT_EQ(readers.IsMp3Source, c.converted);
   Lines expected = {"InputFile:", c.file};
   expected.insert(expected.end(), c.info.begin(), c.info.end());
@@ -101,28 +101,36 @@ INSTANTIATE_TEST_SUITE_P(
         OpenedKind{"BroadcastWavWithBextAndJunkFirst",
                    Riff(widefixtures::Bext() + Chunk("JUNK", std::string(28, '\0')) + kCdData), "bwf.wav", false,
                    kCdInfo},
-        OpenedKind{"Rf64OfTheSameFormat",
-                   widefixtures::Rf64(Fmt(2), Samples(Ramp(400)), 4), "cd.rf64", true, kCdInfo},
-        OpenedKind{"FlacOfTheSameFormat", Fixture("tone44k_stereo.flac"), "tone.flac", true,
+        OpenedKind{"Rf64OfTheSameFormat", widefixtures::Rf64(Fmt(2), Samples(Ramp(400)), 4), "cd.rf64", true, kCdInfo},
+        OpenedKind{"FlacOfTheSameFormat",
+                   Fixture("tone44k_stereo.flac"),
+                   "tone.flac",
+                   true,
                    {"Channels:stereo", "SamplesPerSec:44100", "BitsPerSample:16", "SampleCount:22050",
                     "     time:0:00:00.500"}},
-        OpenedKind{"Aiff", Fixture("tone44k_stereo.aiff"), "tone.aif", true,
+        OpenedKind{"Aiff",
+                   Fixture("tone44k_stereo.aiff"),
+                   "tone.aif",
+                   true,
                    {"Channels:stereo", "SamplesPerSec:44100", "BitsPerSample:16", "SampleCount:2205",
                     "     time:0:00:00.050"}},
-        OpenedKind{"TwentyFourBit48000", Fixture("sine24_48k_mono.wav"), "sine.wav", true,
+        OpenedKind{"TwentyFourBit48000",
+                   Fixture("sine24_48k_mono.wav"),
+                   "sine.wav",
+                   true,
                    {"Channels:monaural", "SamplesPerSec:48000", "BitsPerSample:24", "SampleCount:2400",
                     "     time:0:00:00.050"}},
-        OpenedKind{"Float", Fixture("float_overs_stereo.wav"), "float.wav", true,
-                   {"Channels:stereo", "SamplesPerSec:44100"}},
-        OpenedKind{"OggVorbis", Fixture("tone44k_stereo.ogg"), "tone.oga", true,
-                   {"Channels:stereo", "SamplesPerSec:44100"}},
-        OpenedKind{"Opus", Fixture("tone48k_stereo.opus"), "tone.opus", true,
-                   {"Channels:stereo", "SamplesPerSec:48000"}}),
+        OpenedKind{
+            "Float", Fixture("float_overs_stereo.wav"), "float.wav", true, {"Channels:stereo", "SamplesPerSec:44100"}},
+        OpenedKind{
+            "OggVorbis", Fixture("tone44k_stereo.ogg"), "tone.oga", true, {"Channels:stereo", "SamplesPerSec:44100"}},
+        OpenedKind{
+            "Opus", Fixture("tone48k_stereo.opus"), "tone.opus", true, {"Channels:stereo", "SamplesPerSec:48000"}}),
     [](const testing::TestParamInfo<OpenedKind>& info) { return info.param.name; });
 
 TEST(SourceReaders, ABroadcastWavWithItsChunksFirstReadsAsThePlainFile) {
   TempFolder folder;
-  std::string reason;
+  ErrorParts reason;
   const auto samplesOf = [&](const std::string& name, const std::string& bytes) {
     SourceReaders readers;
     EXPECT_EQ(readers.Load(folder.Write(name, bytes), reason), SourceReaders::Opened::Ready);
@@ -138,16 +146,16 @@ TEST(SourceReaders, ABroadcastWavWithItsChunksFirstReadsAsThePlainFile) {
 TEST(SourceReaders, MoreThanTwoChannelsCannotBeOpened) {
   TempFolder folder;
   SourceReaders readers;
-  std::string reason;
+  ErrorParts reason;
   const std::string path = folder.Write("six.wav", Riff(Fmt(6, 48000, 24) + Chunk("data", std::string(180, '\1'))));
   EXPECT_EQ(readers.Load(path, reason), SourceReaders::Opened::CannotOpen);
-  EXPECT_EQ(reason, path + " ");
+  EXPECT_EQ(reason.OneLine(), path + " ");
 }
 
 TEST(SourceReaders, TheInformationShownIsThatOfTheFileOpened) {
   TempFolder folder;
   SourceReaders readers;
-  std::string reason;
+  ErrorParts reason;
   const std::string path = folder.Write("in.wav", Riff(Fmt(1, 22050) + Data(Ramp(2205))));
   ASSERT_EQ(readers.Load(path, reason), SourceReaders::Opened::Ready);
   const Lines info = readers.FileInfo();
@@ -167,7 +175,7 @@ TEST(SourceReaders, InformationThatCannotBeReadShowsADamagedFileInsteadOfRaising
 TEST(SourceReaders, AFailedOpenLeavesNoReaderOpen) {
   TempFolder folder;
   SourceReaders readers;
-  std::string reason;
+  ErrorParts reason;
   ASSERT_EQ(readers.Load(folder.Write("ok.wav", Wav(2, Ramp(100))), reason), SourceReaders::Opened::Ready);
   EXPECT_EQ(readers.Load(folder.Write("bad.wav", HugeRateWav()), reason), SourceReaders::Opened::CannotOpen);
   EXPECT_EQ(readers.MWaveFile1.OpenMode(), TMWaveFile::kClosed);

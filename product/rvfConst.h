@@ -1,8 +1,11 @@
-// The program's fixed names: the settings key, the program file, the words
-// that address a running instance, and the texts the program keeps in one
-// place because several units share them.
+// The program's fixed names: the product, the settings key, the program
+// file, the words that address a running instance, and the texts the
+// program keeps in one place because several units share them. Every layer
+// may read them; they depend on nothing.
 #pragma once
 
+// The product's name as people read it.
+inline constexpr char ProductName[] = "Ruvo for Wave File";
 // Below the user's "Software" branch.
 inline constexpr char SettingsKeyName[] = "Korvane\\ruvowf";
 // The program file; the settings file takes its name from it.

@@ -15,7 +15,7 @@ namespace {
 // Keeps errno as the failing call left it, for callers that show it.
 EWriteError CannotCreate(const std::string& output) {
   const int code = errno;
-  EWriteError error(output + ": can not create the file: " + std::strerror(code));
+  EWriteError error(ErrorParts{output, "can not be created", std::strerror(code)});
   errno = code;
   return error;
 }
@@ -48,7 +48,7 @@ PendingOutput::~PendingOutput() {
 void PendingOutput::Commit() {
   if (!temporary_) return;
   if (std::rename(path_.c_str(), output_.c_str()) != 0) {
-    throw EWriteError(output_ + ": can not replace the file: " + std::strerror(errno));
+    throw EWriteError(ErrorParts{output_, "can not be replaced", std::strerror(errno)});
   }
   temporary_ = false;
 }

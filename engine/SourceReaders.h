@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FileErrors.h"
 #include "TMWaveFile.h"
 #include "TMacmMP3In.h"
 
@@ -22,10 +23,15 @@ class SourceReaders {
   // readers' own message. The reader in use is positioned at its first
   // frame. Raises nothing: every error while opening, of any kind, gives
   // CannotOpen.
-  Opened Load(const std::string& path, std::string& reason);
+  Opened Load(const std::string& path, ErrorParts& reason);
 
   // The reader the source is read through.
   TMWaveInFl& Reader();
+
+  // Since the last rewind the reader in use delivered less than its data:
+  // a conversion step failed (the stage has reported why) or the file got
+  // shorter while it was open.
+  bool DataIncomplete() const;
 
   // The file information text, one entry per line: that of the file the
   // last successful Load opened. Raises nothing; without such a file it
@@ -38,9 +44,8 @@ class SourceReaders {
   bool IsMp3Source = false;
 
  private:
-  Opened OpenReaders(const std::string& path, std::string& reason);
+  Opened OpenReaders(const std::string& path, ErrorParts& reason);
   std::vector<std::string> ReadFileInfo();
-  static std::string Explain(const std::string& path, const std::exception& e);
 
   std::vector<std::string> info_;
   std::string infoPath_;

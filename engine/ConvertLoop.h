@@ -21,8 +21,9 @@ struct ConvertHooks {
 // stop is requested. A stop closes the writer and deletes its file. Errors
 // of the source, the filter or the writer propagate; the writer then keeps
 // what it wrote and stays open for the caller to close. `writer` must be
-// open for writing with 1 or 2 channels of 16 bits.
-void ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, TMWaveFile& writer, const ConvertHooks& hooks);
+// open for writing with 1 or 2 channels of 16 bits. False, with nothing
+// written, when the source cannot be rewound.
+bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, TMWaveFile& writer, const ConvertHooks& hooks);
 
 // In place: stereo frames to one sample each, (left + right) / 2 truncated
 // toward zero.

@@ -30,8 +30,8 @@ void DiscardOutput(TMWaveFile& writer) {
 
 }  // namespace
 
-void ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, TMWaveFile& writer, const ConvertHooks& hooks) {
-  source.Restart();
+bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, TMWaveFile& writer, const ConvertHooks& hooks) {
+  if (!source.Restart()) return false;
   const bool stereo = source.GetChannels() == wioStereo;
   filter.Reset();
   std::array<std::int16_t, kBufferWords> buffer;
@@ -49,9 +49,10 @@ void ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, TMWaveFile& writer, 
     Call(hooks.ShowProgress);
     if (hooks.StopRequested && hooks.StopRequested()) {
       DiscardOutput(writer);
-      return;
+      return true;
     }
   } while (frames > 0);
+  return true;
 }
 
 void MixToMono(std::int16_t* buffer, int count) {

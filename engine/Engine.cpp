@@ -1,0 +1,238 @@
+#include "Engine.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "EnhanceFilter.h"
+#include "FilterControl.h"
+#include "PendingOutput.h"
+
+namespace {
+
+// Sets a flag for as long as it lives.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+  ~FlagScope() { flag_ = false; }
+
+ private:
+  bool& flag_;
+};
+
+bool Asked(const std::function<bool()>& question) { return question && question(); }
+
+ErrorParts Busy(const std::string& path) { return {path, "must wait until the running operation ends", {}}; }
+
+}  // namespace
+
+Engine::Engine() {
+  readers_.MacmMP3In1.Mp3.OnReport = [this](const std::string& caption, const std::string& text) {
+    ++reports_;
+    if (reporter_) reporter_(caption, text);
+  };
+}
+
+// ---- Opening ----
+
+bool Engine::IsOpenable(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
+}
+
+Engine::OpenResult Engine::Open(const std::string& path) {
+  if (busy_) return {Opened::Busy, Busy(path)};
+  if (!IsOpenable(path)) return {Opened::NotFound, {}};
+  hasSource_ = false;
+  path_.clear();
+  ErrorParts reason;
+  switch (readers_.Load(path, reason)) {
+    case SourceReaders::Opened::Ready:
+      break;
+    case SourceReaders::Opened::NotFound:
+      return {Opened::NotFound, {}};
+    case SourceReaders::Opened::CannotOpen:
+      return {Opened::CannotOpen, reason};
+  }
+  hasSource_ = true;
+  path_ = path;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+  }
+  return {Opened::Ready, {}};
+}
+
+bool Engine::IsSourceFile(const std::string& path) const {
+  struct stat info {};
+  return hasSource_ && ::stat(path.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
+}
+
+// ---- Playback ----
+
+Engine::PcmFormat Engine::BlockFormat() const {
+  const TMacmMP3In& decoded = readers_.MacmMP3In1;
+  if (readers_.IsMp3Source) {
+    return {decoded.outChannels(), decoded.outSamplesPerSec(), static_cast<std::uint16_t>(decoded.outBitsPerSample())};
+  }
+  const TMWaveFile& wave = readers_.MWaveFile1;
+  return {wave.Channels(), static_cast<std::uint32_t>(wave.SamplesPerSec()),
+          static_cast<std::uint16_t>(wave.BitsPerSample())};
+}
+
+std::int64_t Engine::Position() { return readers_.Reader().DataPosition(); }
+
+int Engine::Progress() { return hasSource_ ? readers_.Reader().Progress() : 0; }
+
+int Engine::Channels() const {
+  return readers_.IsMp3Source ? readers_.MacmMP3In1.outChannels() : readers_.MWaveFile1.Channels();
+}
+
+bool Engine::AtEnd() const {
+  return readers_.IsMp3Source ? readers_.MacmMP3In1.EndOfData() : readers_.MWaveFile1.EndOfData();
+}
+
+TaskResult Engine::Rewind() {
+  if (!hasSource_) return TaskResult::Done();
+  const int reportsBefore = reports_;
+  try {
+    if (readers_.Reader().Restart()) return TaskResult::Done();
+  } catch (const std::exception& error) {
+    return TaskResult::Failed(ExplainError(error, path_));
+  }
+  return RewindFailure(reportsBefore);
+}
+
+Engine::Block Engine::ReadBlock(std::int16_t* buffer, int lastIndex, bool stereo) {
+  try {
+    // The buffer holds frames of the caller's layout; a reader in another
+    // layout would write past it.
+    if ((Channels() == 2) != stereo) throw std::runtime_error("the playback format no longer matches the source");
+    const int frames = readers_.IsMp3Source ? readers_.MacmMP3In1.ReadSamples(buffer, lastIndex)
+                                            : readers_.MWaveFile1.ReadBlock16(buffer, lastIndex, stereo);
+    return {frames, TaskResult::Done()};
+  } catch (const std::exception& error) {
+    // A reader that failed mid-stream cannot be trusted to go on; the next
+    // operation asks for a file again.
+    readers_.MacmMP3In1.Close();
+    readers_.MWaveFile1.Close();
+    hasSource_ = false;
+    return {0, TaskResult::Failed(ExplainError(error, path_))};
+  }
+}
+
+// ---- Whole-file operations ----
+
+bool Engine::SourceFailedSince(int reportsBefore) const {
+  return reports_ > reportsBefore || readers_.DataIncomplete();
+}
+
+TaskResult Engine::IncompleteSource(int reportsBefore) const {
+  // The stage has told the user what went wrong; a file that got shorter
+  // under a direct read has told nobody.
+  if (reports_ > reportsBefore || readers_.IsMp3Source) {
+    return TaskResult::Failed({path_, "could not be converted to its end", {}}, true);
+  }
+  return TaskResult::Failed({path_, "has changed since it was opened", {}});
+}
+
+TaskResult Engine::RewindFailure(int reportsBefore) const {
+  if (reports_ > reportsBefore) return TaskResult::Failed({path_, "could not be converted from its start", {}}, true);
+  if (!readers_.IsMp3Source) return TaskResult::Failed({path_, "has changed since it was opened", {}});
+  return TaskResult::Failed({path_, "can no longer be read from its start", {}});
+}
+
+int Engine::ScanView::ReadSamples(std::int16_t* buffer, int lastIndex) {
+  const int frames = ReaderScanSource::ReadSamples(buffer, lastIndex);
+  // Asked after the read, so that a scan never ends as complete on data
+  // that stopped early.
+  if (engine_.SourceFailedSince(ReportsBefore)) End = true;
+  return frames;
+}
+
+TaskResult Engine::ScanLevel(FilterControl& control, ProgressDisplay& progress, const ConvertHooks& hooks,
+                             int channels) {
+  if (busy_) return TaskResult::Failed(Busy(path_));
+  control.FilterOff = false;
+  control.ApplySliders();
+  // The decoding input takes the channel choice for the scan and keeps it;
+  // the change closes it, and the scan's rewind opens it again.
+  readers_.MacmMP3In1.SetOutChannels(channels == 2 ? wioStereo : wioMono);
+  if (!hasSource_) return TaskResult::Failed({{}, "No file is open", {}});
+  const FlagScope busy(busy_);
+  scanView_.SetReader(&readers_.Reader());
+  control.Source = &scanView_;
+  scanView_.ReportsBefore = reports_;
+  scanView_.End = false;
+  bool stopped = false;
+  struct PumpInScan {
+    FilterControl& control;
+    std::function<void()> own = control.PumpMessages;
+    ~PumpInScan() { control.PumpMessages = own; }
+  } pumpInScan{control};
+  control.PumpMessages = [&] {
+    if (hooks.PumpMessages) hooks.PumpMessages();
+    if (Asked(hooks.StopRequested)) stopped = scanView_.End = true;
+  };
+  bool rewound = false;
+  try {
+    rewound = control.ScanLevel(progress, scanView_.End);
+  } catch (const std::exception& error) {
+    return TaskResult::Failed(ExplainError(error, path_));
+  }
+  if (!rewound) return RewindFailure(scanView_.ReportsBefore);
+  if (SourceFailedSince(scanView_.ReportsBefore)) return IncompleteSource(scanView_.ReportsBefore);
+  return stopped ? TaskResult::Stopped() : TaskResult::Done();
+}
+
+std::optional<ErrorParts> Engine::RefuseTarget(const std::string& target) const {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0) return std::nullopt;
+  if (IsSourceFile(target)) return ErrorParts{target, "is the file being converted", {}};
+  // A device or a pipe cannot take a header patched at the end.
+  if (!S_ISREG(info.st_mode)) return ErrorParts{target, "is not a regular file.", {}};
+  return std::nullopt;
+}
+
+TaskResult Engine::Convert(const std::string& target, int channels, EnhanceFilter& filter, const ConvertHooks& hooks) {
+  if (busy_) return TaskResult::Failed(Busy(target));
+  if (!hasSource_) return TaskResult::Failed({{}, "No file is open", {}});
+  if (std::optional<ErrorParts> refusal = RefuseTarget(target)) return TaskResult::Failed(std::move(*refusal));
+  const FlagScope busy(busy_);
+  std::optional<PendingOutput> pending;
+  try {
+    pending.emplace(target);
+    TMWaveFile writer;
+    writer.Assign(readers_.MWaveFile1);
+    writer.SetChannels(channels == 2 ? wioStereo : wioMono);
+    writer.SetFileName(pending->Path());
+    errno = 0;
+    writer.OpenWrite();
+    if (writer.OpenMode() != TMWaveFile::kWriting) {
+      return TaskResult::Failed({target, "can not be created", std::strerror(errno)});
+    }
+    const int reportsBefore = reports_;
+    bool stopped = false;
+    ConvertHooks guarded = hooks;
+    // A source that fails ends the loop like a stop: the unfinished file goes.
+    guarded.StopRequested = [&] { return (stopped = Asked(hooks.StopRequested)) || SourceFailedSince(reportsBefore); };
+    if (!ConvertLoop(readers_.Reader(), filter, writer, guarded)) return RewindFailure(reportsBefore);
+    if (SourceFailedSince(reportsBefore)) return IncompleteSource(reportsBefore);
+    if (stopped) return TaskResult::Stopped();
+    writer.Close();
+    pending->Commit();
+    return TaskResult::Done();
+  } catch (const std::exception& error) {
+    ErrorParts reason = ExplainError(error, path_);
+    // The user knows the file by the name they gave, not by the temporary
+    // one it was written as.
+    if (pending && reason.File == pending->Path()) reason.File = target;
+    return TaskResult::Failed(std::move(reason));
+  }
+}

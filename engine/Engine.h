@@ -1,0 +1,133 @@
+// The opened source and every operation on it, under both front ends: open,
+// file information, rewind, a block for playback, the level scan and the
+// conversion to a WAV file. The window and ruvowf-cli call these and show
+// the outcome in their own way; neither reads, scans or converts on its own,
+// so a check made here (a damaged file, a file written over since it was
+// opened, a rewind that failed) reaches both.
+//
+// Each whole-file operation ends in one TaskResult. While the level scan or
+// a conversion runs, the source cannot be replaced: Open refuses. No window
+// or terminal code; everything runs on the caller's thread.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ControlInterfaces.h"
+#include "ConvertLoop.h"
+#include "ReaderScanSource.h"
+#include "SourceReaders.h"
+#include "TaskResult.h"
+
+class EnhanceFilter;
+class FilterControl;
+
+class Engine {
+ public:
+  Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // ---- Opening ----
+  enum class Opened { Ready, NotFound, CannotOpen, Busy };
+  struct OpenResult {
+    Opened Status;
+    ErrorParts Reason;  // for CannotOpen and Busy
+  };
+  // Whether `path` names something Open would try: an existing entry that is
+  // not a folder.
+  static bool IsOpenable(const std::string& path);
+  // A path that is not openable is NotFound and changes nothing; any other
+  // failure leaves no source open. Ready: positioned at the first frame.
+  OpenResult Open(const std::string& path);
+  bool HasSource() const { return hasSource_; }
+  // Read through the converting input rather than directly.
+  bool IsDecoded() const { return readers_.IsMp3Source; }
+  // The file information text, one entry per line.
+  std::vector<std::string> FileInfo() { return readers_.FileInfo(); }
+  // Whether `path` names the open source's file, under any name (a link,
+  // another hard link): writing it would destroy the source while it is read.
+  bool IsSourceFile(const std::string& path) const;
+
+  // ---- Playback ----
+  struct PcmFormat {
+    int Channels;  // 1 or 2; 0 when the source has another count
+    std::uint32_t SamplesPerSec;
+    std::uint16_t BitsPerSample;
+  };
+  // The format the source's blocks are delivered in.
+  PcmFormat BlockFormat() const;
+  // Position in the source's own unit; -1 when nothing can be read.
+  std::int64_t Position();
+  int Progress();
+  int Channels() const;
+  bool AtEnd() const;
+  // Back to the first frame. Done as well when no source is open; Failed
+  // when the open source cannot be read from its start again.
+  TaskResult Rewind();
+  struct Block {
+    int Frames;
+    TaskResult Result;
+  };
+  // Fills buffer[0..lastIndex] with the next frames, `stereo` telling the
+  // layout the caller's buffer has; a source in the other layout fails. A
+  // failure closes the source.
+  Block ReadBlock(std::int16_t* buffer, int lastIndex, bool stereo);
+
+  // ---- Whole-file operations ----
+  // The hooks' StopRequested is asked after each block; a stop ends the
+  // operation as Stopped.
+  bool IsBusy() const { return busy_; }
+  // As the automatic level command: switches `control`'s filter on, decodes
+  // in `channels` (1 or 2) from now on, reads the whole source and, when it
+  // was read to its end, moves the level slider. `progress` follows the
+  // source.
+  TaskResult ScanLevel(FilterControl& control, ProgressDisplay& progress, const ConvertHooks& hooks, int channels);
+  // Writes the whole source through `filter` into `target`, 16-bit 44100 Hz
+  // with `channels` (1 or 2). The file appears under its name only when
+  // complete: a stop or a failure leaves `target` as it was.
+  TaskResult Convert(const std::string& target, int channels, EnhanceFilter& filter, const ConvertHooks& hooks);
+
+  // Where the conversion stage's messages go (a message box, a terminal).
+  void SetStageReporter(TMp3Data::Reporter reporter) { reporter_ = std::move(reporter); }
+
+  // The two readers, for what shows them by name.
+  SourceReaders& Readers() { return readers_; }
+
+ private:
+  // The level scan's view of the reader in use. A read that leaves the
+  // source's data incomplete ends the scan like a stop.
+  class ScanView : public ReaderScanSource {
+   public:
+    explicit ScanView(Engine& engine) : engine_(engine) {}
+    int ReadSamples(std::int16_t* buffer, int lastIndex) override;
+
+    int ReportsBefore = 0;
+    bool End = false;
+
+   private:
+    Engine& engine_;
+  };
+
+  // Since `reportsBefore` was counted, the stage reported a problem or the
+  // source delivered less than its data.
+  bool SourceFailedSince(int reportsBefore) const;
+  TaskResult IncompleteSource(int reportsBefore) const;
+  TaskResult RewindFailure(int reportsBefore) const;
+  std::optional<ErrorParts> RefuseTarget(const std::string& target) const;
+
+  SourceReaders readers_;
+  ScanView scanView_{*this};
+  TMp3Data::Reporter reporter_;
+  int reports_ = 0;
+  bool hasSource_ = false;
+  bool busy_ = false;
+  std::string path_;
+  // The open file's identity, to know it under another name.
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <tuple>
+
+#include "DamagedFixtures.h"
+#include "Engine.h"
+#include "FilterCoefficients.h"
+#include "FilterControl.h"
+#include "PlainControls.h"
+#include "WaveFixtures.h"
+
+namespace {
+
+using namespace wavefixtures;
+using namespace damagedfixtures;
+
+class EngineTest : public testing::Test {
+ protected:
+  EngineTest() {
+    control.Bind({&level, &amount, &balance, &levelLabel, &amountLabel, &balanceLabel});
+    // Full level with the filter off: the output is the source's samples.
+    level.SetPosition(0);
+    control.FilterOff = true;
+    control.ApplySliders();
+  }
+  void SetUp() override { saved_ = Coefficients(); }
+  void TearDown() override {
+    Coefficients() = saved_;
+    SoftStart = false;
+  }
+
+  std::string OneSecondWav(const std::string& name) { return folder.Write(name, Wav(2, Ramp(2 * 44100, 5, 7))); }
+
+  void Open(const std::string& path) { ASSERT_EQ(engine.Open(path).Status, Engine::Opened::Ready) << path; }
+
+  TaskResult Convert(const std::string& target, const ConvertHooks& hooks = {}) {
+    return engine.Convert(target, 2, control.Filter, hooks);
+  }
+
+  TaskResult Scan(const ConvertHooks& hooks = {}) {
+    PlainProgress progress;
+    return engine.ScanLevel(control, progress, hooks, 2);
+  }
+
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path(""))) {
+      names.insert(entry.path().filename());
+    }
+    return names;
+  }
+
+  TempFolder folder;
+  Engine engine;
+  PlainSlider level{0, 100, 50};
+  PlainSlider amount{0, 100, 50};
+  PlainSlider balance{-100, 100, 0};
+  PlainLabel levelLabel;
+  PlainLabel amountLabel;
+  PlainLabel balanceLabel;
+  FilterControl control;
+
+ private:
+  FilterCoefficients saved_;
+};
+
+TEST_F(EngineTest, AMissingPathOrAFolderIsNotFoundAndLeavesTheOpenSourceAsItWas) {
+  Open(OneSecondWav("in.wav"));
+  std::int16_t block[8820];
+  for (int i = 0; i < 10; ++i) ASSERT_GT(engine.ReadBlock(block, 8819, true).Frames, 0);
+  const std::int64_t position = engine.Position();
+  const int progress = engine.Progress();
+  ASSERT_GT(progress, 0);
+  for (const std::string& path : {folder.Path("missing.wav"), folder.Path("")}) {
+    EXPECT_EQ(engine.Open(path).Status, Engine::Opened::NotFound) << path;
+    EXPECT_TRUE(engine.HasSource());
+    EXPECT_EQ(engine.Position(), position);
+    EXPECT_EQ(engine.Progress(), progress) << "the progress still follows the reader in use";
+  }
+}
+
+TEST_F(EngineTest, AFileNoReaderServesLeavesNoSourceAndNothingToConvert) {
+  Open(OneSecondWav("in.wav"));
+  const std::string bad = folder.Write("bad.wav", Riff(Fmt(2)));
+  const Engine::OpenResult opened = engine.Open(bad);
+  EXPECT_EQ(opened.Status, Engine::Opened::CannotOpen);
+  EXPECT_EQ(opened.Reason.OneLine(), bad + " ReadWaveHdr:\"data\" errors");
+  EXPECT_FALSE(engine.HasSource());
+  EXPECT_EQ(engine.Position(), -1);
+  const std::string target = folder.Write("out.wav", "precious");
+  EXPECT_TRUE(Convert(target).IsFailed());
+  EXPECT_TRUE(Scan().IsFailed());
+  EXPECT_EQ(ReadAll(target), "precious");
+}
+
+TEST_F(EngineTest, ASourceDeletedAfterOpeningConvertsInFullFromTheOpenFile) {
+  const std::string source = OneSecondWav("in.wav");
+  const std::string expected = ReadAll(source);
+  Open(source);
+  std::filesystem::remove(source);
+  ASSERT_TRUE(Convert(folder.Path("out.wav")).IsDone());
+  EXPECT_TRUE(ReadAll(folder.Path("out.wav")) == expected);
+}
+
+// ---- Sources that fail the operations reading them whole ----------------------------
+
+struct SourceFailure {
+  const char* name;
+  const char* file;
+  std::function<std::string(TempFolder&)> make;  // the source, written into the folder
+  // Done to the source after it was opened: at once (`atPump` 0) or in the
+  // given round of the operation's event pumping.
+  std::function<void(const std::string& source)> change;
+  int atPump;
+  const char* step;  // what the failure says of the source
+  bool alreadyReported;
+};
+
+class SourceFailures : public EngineTest, public testing::WithParamInterface<std::tuple<SourceFailure, bool>> {
+ protected:
+  // Runs the conversion (or the scan) over an existing target.
+  TaskResult Run(const std::string& source, const std::string& target) {
+    const auto& [c, convert] = GetParam();
+    if (c.change && c.atPump == 0) c.change(source);
+    int pumps = 0;
+    ConvertHooks hooks;
+    hooks.PumpMessages = [&, change = c.change, at = c.atPump] {
+      if (change && ++pumps == at) change(source);
+    };
+    return convert ? Convert(target, hooks) : Scan(hooks);
+  }
+};
+
+TEST_P(SourceFailures, FailTheOperationAndLeaveTheTargetAndTheLevelAsTheyWere) {
+  const auto& [c, convert] = GetParam();
+  const std::string source = c.make(folder);
+  Open(source);
+  const std::string target = folder.Write("out.wav", "precious");
+  const std::set<std::string> before = Names();
+  const int levelBefore = level.Position();
+  const TaskResult result = Run(source, target);
+  ASSERT_TRUE(result.IsFailed());
+  EXPECT_EQ(result.Reason().OneLine(), source + " " + c.step);
+  EXPECT_EQ(result.AlreadyReported(), c.alreadyReported);
+  EXPECT_EQ(ReadAll(target), "precious");
+  for (const std::string& name : Names()) EXPECT_TRUE(before.count(name)) << name << ": no temporary file left";
+  EXPECT_EQ(level.Position(), levelBefore) << "no level from part of the source";
+  EXPECT_FALSE(engine.IsBusy());
+}
+
+void Shorten(const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 44 + 4 * 5000), 0); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SourceFailures,
+    testing::Combine(
+        testing::Values(
+            SourceFailure{"DamagedFlac", "damaged.flac",
+                          [](TempFolder& f) { return f.Write("damaged.flac", DamagedFlac()); }, nullptr, 0,
+                          "could not be converted to its end", true},
+            SourceFailure{"WavWrittenOverInPlace", "in.wav",
+                          [](TempFolder& f) { return f.Write("in.wav", Wav(2, Ramp(2 * 44100 * 3))); },
+                          [](const std::string& path) { std::ofstream(path, std::ios::binary) << OtherFormatWav(); }, 0,
+                          "has changed since it was opened", false},
+            SourceFailure{"WavCutWhileRead", "in.wav",
+                          [](TempFolder& f) { return f.Write("in.wav", Wav(2, Ramp(2 * 44100 * 3))); }, Shorten, 3,
+                          "has changed since it was opened", false},
+            SourceFailure{"DecodedSourceDeleted", "in.wav",
+                          [](TempFolder& f) { return f.Write("in.wav", Riff(Fmt(2, 22050) + Data(Ramp(2 * 22050)))); },
+                          [](const std::string& path) { std::filesystem::remove(path); }, 0,
+                          "can no longer be read from its start", false}),
+        testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<SourceFailure, bool>>& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Convert" : "Scan");
+    });
+
+// ---- Conversion ---------------------------------------------------------------------
+
+TEST_F(EngineTest, NothingReplacesTheSourceWhileAnOperationReadsIt) {
+  const std::string first = OneSecondWav("first.wav");
+  const std::string second = folder.Write("second.wav", Wav(2, Ramp(2 * 44100, 9, 11)));
+  Open(first);
+  std::vector<Engine::Opened> refusals;
+  ConvertHooks hooks;
+  hooks.PumpMessages = [&] {
+    if (refusals.empty()) refusals.push_back(engine.Open(second).Status);
+  };
+  ASSERT_TRUE(Convert(folder.Path("out.wav"), hooks).IsDone());
+  EXPECT_EQ(refusals, std::vector<Engine::Opened>{Engine::Opened::Busy});
+  EXPECT_TRUE(ReadAll(folder.Path("out.wav")) == ReadAll(first));
+  EXPECT_EQ(engine.Open(second).Status, Engine::Opened::Ready) << "free again once the conversion ended";
+}
+
+TEST_F(EngineTest, AStoppedConversionLeavesTheTargetAsItWas) {
+  Open(OneSecondWav("in.wav"));
+  const std::string target = folder.Write("out.wav", "precious");
+  ConvertHooks hooks;
+  hooks.StopRequested = [] { return true; };
+  EXPECT_TRUE(Convert(target, hooks).IsStopped());
+  EXPECT_EQ(ReadAll(target), "precious");
+  EXPECT_EQ(Names(), (std::set<std::string>{"in.wav", "out.wav"}));
+}
+
+TEST_F(EngineTest, TheSourceUnderAnyNameAndDevicesAreNoTargets) {
+  const std::string source = OneSecondWav("in.wav");
+  const std::string original = ReadAll(source);
+  Open(source);
+  std::filesystem::create_hard_link(source, folder.Path("hard.wav"));
+  std::filesystem::create_symlink(source, folder.Path("soft.wav"));
+  for (const std::string& target : {source, folder.Path("hard.wav"), folder.Path("soft.wav")}) {
+    EXPECT_TRUE(engine.IsSourceFile(target)) << target;
+    const TaskResult result = Convert(target);
+    ASSERT_TRUE(result.IsFailed()) << target;
+    EXPECT_EQ(result.Reason().OneLine(), target + " is the file being converted");
+  }
+  EXPECT_TRUE(ReadAll(source) == original);
+  EXPECT_FALSE(engine.IsSourceFile(folder.Path("other.wav")));
+  const TaskResult device = Convert("/dev/null");
+  ASSERT_TRUE(device.IsFailed());
+  EXPECT_EQ(device.Reason().OneLine(), "/dev/null is not a regular file.");
+}
+
+TEST_F(EngineTest, AWriteFailureNamesTheTargetAndTheSystemsReason) {
+  Open(OneSecondWav("in.wav"));
+  const TaskResult result = Convert(folder.Path("no/folder/out.wav"));
+  ASSERT_TRUE(result.IsFailed());
+  EXPECT_EQ(result.Reason().File, folder.Path("no/folder/out.wav"));
+  EXPECT_EQ(result.Reason().Step, "can not be created");
+  EXPECT_EQ(result.Reason().SystemText, std::strerror(ENOENT));
+}
+
+// ---- Playback reads -----------------------------------------------------------------
+
+TEST_F(EngineTest, ABlockReadInTheOtherLayoutFailsAndClosesTheSource) {
+  Open(OneSecondWav("in.wav"));
+  std::int16_t block[4410];
+  const Engine::Block read = engine.ReadBlock(block, 4409, false);
+  EXPECT_TRUE(read.Result.IsFailed());
+  EXPECT_EQ(read.Result.Reason().Step, "the playback format no longer matches the source");
+  EXPECT_FALSE(engine.HasSource());
+  EXPECT_EQ(engine.Position(), -1);
+}
+
+TEST_F(EngineTest, ARewindOfASourceWrittenOverSaysSoInsteadOfReadingOtherData) {
+  const std::string source = OneSecondWav("in.wav");
+  Open(source);
+  EXPECT_TRUE(engine.Rewind().IsDone());
+  std::ofstream(source, std::ios::binary) << OtherFormatWav();
+  const TaskResult rewound = engine.Rewind();
+  ASSERT_TRUE(rewound.IsFailed());
+  EXPECT_EQ(rewound.Reason().OneLine(), source + " has changed since it was opened");
+}
+
+TEST_F(EngineTest, BlocksComeInTheWavReadersFormatOrTheConvertingInputsOutput) {
+  Open(folder.Write("mono.wav", Wav(1, Ramp(4410))));
+  EXPECT_FALSE(engine.IsDecoded());
+  Engine::PcmFormat format = engine.BlockFormat();
+  EXPECT_EQ(format.Channels, 1);
+  EXPECT_EQ(format.SamplesPerSec, 44100u);
+  EXPECT_EQ(format.BitsPerSample, 16);
+
+  Open(std::string(RUVOWF_TEST_DATA) + "/tone22k_mono.mp3");
+  EXPECT_TRUE(engine.IsDecoded());
+  format = engine.BlockFormat();
+  EXPECT_EQ(format.Channels, 2) << "decoded to stereo until the scan chooses otherwise";
+  EXPECT_EQ(format.SamplesPerSec, 44100u);
+  EXPECT_EQ(format.BitsPerSample, 16);
+  PlainProgress progress;
+  ASSERT_TRUE(engine.ScanLevel(control, progress, {}, 1).IsDone());
+  EXPECT_EQ(engine.BlockFormat().Channels, 1);
+  EXPECT_EQ(engine.Channels(), 1);
+}
+
+}  // namespace
