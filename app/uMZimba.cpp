@@ -458,7 +458,6 @@ void TFZimba::FormCreate() {
   balanceReadout_ = LabelText(findChild<QLabel*>(QStringLiteral("L3")));
   Control.Bind({findChild<TMyVSlide*>(QStringLiteral("TrackBar1")), findChild<TMyVSlide*>(QStringLiteral("TrackBar2")),
                 findChild<TMyVSlide*>(QStringLiteral("TrackBar3")), &levelReadout_, &amountReadout_, &balanceReadout_});
-  Control.PumpMessages = [] { QCoreApplication::processEvents(); };
   for (QAction* item : {Stereo2, mono1, ViewSpectro1}) LoadMenuChecked(*item);
   // A stored mode that is not a number is reported like any error during
   // creation: the window still opens, with the creation steps after it

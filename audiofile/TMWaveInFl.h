@@ -1,4 +1,6 @@
-// The file source that playback, conversion and the level scan read from,
+// The common base of the two file readers, TMWaveFile (16-bit 44100 Hz PCM
+// WAV, read directly) and TMacmMP3In (everything else, converted). It is the
+// file source that playback, conversion and the level scan read from,
 // whatever the file type: 16-bit samples in whole frames, with the position
 // and progress the window shows.
 #pragma once

@@ -1,8 +1,10 @@
-// The file source for everything that is not 16-bit 44100 Hz PCM WAV: MP3
-// files and WAV files of any other rate, sample size or format. It finds the
-// source format (the WAV header, or the first MP3 frame) and delivers 16-bit
-// PCM in its output format, converted block by block by its conversion
-// stage. The window also asks it for the format of every file it opens.
+// The converting input: the file source for everything that is not 16-bit
+// 44100 Hz PCM WAV, whatever its type: MP3 files, WAV files of any other
+// rate, sample size or format, and the files libsndfile decodes (below). It
+// finds the source format (the WAV header, or the first MP3 frame) and
+// delivers 16-bit PCM in its output format, converted block by block by its
+// conversion stage. The window also asks it for the format of every file it
+// opens.
 //
 // Files the WAV path refuses (wider or floating-point samples, more
 // channels, another coding) and files of any name that are neither a RIFF

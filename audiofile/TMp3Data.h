@@ -1,8 +1,10 @@
-// The conversion stage of the MP3 and converted-WAV input: one conversion
-// stream from the source format to 16-bit PCM, or two when the decoder only
-// works at the source's own rate (the second one converts the rate). It owns
-// the step buffers and reports conversion errors through a hook, since the
-// window shows them in message boxes and the command-line tool prints them.
+// The conversion stage of the converting input (TMacmMP3In), for every format
+// that is converted, MP3 or not: MP3, WAV of any other format and the files
+// libsndfile decodes. It holds one conversion stream from the source format
+// to 16-bit PCM, or two when the decoder only works at the source's own rate
+// (the second one converts the rate). It owns the step buffers and reports
+// conversion errors through a hook, since the window shows them in message
+// boxes and the command-line tool prints them.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The window's vertical slider with a picture knob, TMyVSlide, and its base
+// TMySlideBase; despite the file's name, this file holds no horizontal slider.
+//
 // TMySlideBase keeps a slider's range, position and the mapping between
 // position and pixels; TMyVSlide is its vertical form, a knob dragged up and
 // down, drawn from a TPictureTray's picture or, without one, as a grey arrow.

@@ -1,3 +1,7 @@
+// Two picture parts of the window: TPictureTray, which holds the knob picture
+// the three sliders share, and TBlendBMP, the lamp that cross-fades between
+// two pictures, used as the overflow lamp and as the Tesvia on/off switch.
+//
 // TPictureTray holds one picture and an anchor point in it, for controls that
 // draw the picture at a place they compute (the slider's knob). Several
 // controls may share a tray; its picture has one change subscriber, the

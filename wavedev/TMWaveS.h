@@ -1,5 +1,5 @@
-// The device component the playback component is built on: the format
-// properties with their normalisation, the ring of blocks, the hidden
+// The base class of the playback component TMWaveOut: the sound device, the
+// format properties with their normalisation, the ring of blocks, the hidden
 // receiver of done notifications and the start and stop sequences.
 //
 // Everything runs on the thread that created the component; the device's
