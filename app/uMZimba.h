@@ -258,6 +258,9 @@ class TFZimba : public QMainWindow {
   void BeginTask();
   // Opens the device for the prepared playback; false when it could not.
   bool EnableDevice();
+  // Runs an engine operation with the window marked busy (Play hidden),
+  // events let through between blocks and Stop heeded.
+  TaskResult RunBusy(const std::function<TaskResult(ConvertHooks& hooks)>& operation);
   // The engine's conversion into `target`, with the window's progress.
   TaskResult ConvertTo(const QString& target, int channels);
   TaskResult ScanInputLevel();

@@ -1,7 +1,8 @@
 // The main window's two long tasks: converting the source into a WAV file
-// and scanning it for the automatic input level. Both run on the GUI thread
-// and let events through between blocks, so Stop, closing the window and a
-// drop can cancel them.
+// and scanning it for the automatic input level. The engine does the work on
+// the GUI thread and lets events through between blocks, so Stop, closing
+// the window and a drop can cancel them; the window asks the user, shows
+// progress and tells how it ended.
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
@@ -96,9 +97,7 @@ void TFZimba::ExecuteExecute() {
   EndTask(result);
 }
 
-TaskResult TFZimba::ConvertTo(const QString& target, int channels) {
-  std::unique_ptr<QProgressBar> statusProgress = CreateStatusProgress(true);
-  SetStateText(QStringLiteral("exec"));
+TaskResult TFZimba::RunBusy(const std::function<TaskResult(ConvertHooks& hooks)>& operation) {
   ScopeExit cleanUp([this] {
     Control.Busy = false;
     Play2->show();
@@ -107,18 +106,26 @@ TaskResult TFZimba::ConvertTo(const QString& target, int channels) {
   Play2->hide();
   ConvertHooks hooks;
   hooks.PumpMessages = [] { QCoreApplication::processEvents(); };
-  hooks.ShowProgress = [this, bar = statusProgress.get()] {
-    const int percent = ProgressPercent();
-    ProgressBar1->setValue(percent);
-    // Drawn at once, but only when it moved: a block is a few
-    // milliseconds of sound, a percent hundreds of blocks.
-    if (percent == bar->value()) return;
-    bar->setValue(percent);
-    bar->repaint();
-  };
-  hooks.ReportOverflow = [this] { OnOverFlow(); };
   hooks.StopRequested = [this] { return StopRequested; };
-  return engine_.Convert(QFile::encodeName(target).toStdString(), channels, Control.Filter, hooks);
+  return operation(hooks);
+}
+
+TaskResult TFZimba::ConvertTo(const QString& target, int channels) {
+  std::unique_ptr<QProgressBar> statusProgress = CreateStatusProgress(true);
+  SetStateText(QStringLiteral("exec"));
+  return RunBusy([&](ConvertHooks& hooks) {
+    hooks.ShowProgress = [this, bar = statusProgress.get()] {
+      const int percent = ProgressPercent();
+      ProgressBar1->setValue(percent);
+      // Drawn at once, but only when it moved: a block is a few
+      // milliseconds of sound, a percent hundreds of blocks.
+      if (percent == bar->value()) return;
+      bar->setValue(percent);
+      bar->repaint();
+    };
+    hooks.ReportOverflow = [this] { OnOverFlow(); };
+    return engine_.Convert(QFile::encodeName(target).toStdString(), channels, Control.Filter, hooks);
+  });
 }
 
 // ---- Auto Level ----
@@ -145,14 +152,5 @@ TaskResult TFZimba::ScanInputLevel() {
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   std::unique_ptr<QProgressBar> statusProgress = CreateStatusProgress(false);
   ProgressBarDisplay display(statusProgress.get(), true);
-  ScopeExit cleanUp([this] {
-    Control.Busy = false;
-    Play2->show();
-  });
-  Control.Busy = true;
-  Play2->hide();
-  ConvertHooks hooks;
-  hooks.PumpMessages = [] { QCoreApplication::processEvents(); };
-  hooks.StopRequested = [this] { return StopRequested; };
-  return engine_.ScanLevel(Control, display, hooks, ChosenChannels());
+  return RunBusy([&](ConvertHooks& hooks) { return engine_.ScanLevel(Control, display, hooks, ChosenChannels()); });
 }
