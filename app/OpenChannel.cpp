@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "UserRuntimeFolder.h"
 
@@ -95,4 +96,12 @@ bool SendDdeOpen(std::string_view service, std::string_view topic, std::string_v
     return false;
   }
   return true;
+}
+
+std::string AbsoluteArgument(const std::string& argument) {
+  if (argument.empty() || argument.front() == '/') return argument;
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  if (error) return argument;
+  return (folder / argument).string();
 }

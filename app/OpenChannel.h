@@ -8,8 +8,8 @@
 //
 // Neither part may hold a NUL, nothing may follow the second NUL, and the
 // whole message is at most kMaxOpenMessageBytes long. The path travels as
-// the bytes of the file name, exactly as the command line gave them, without
-// added quotes or line end. The sender closes the connection after the
+// the bytes of the file name, absolute (see AbsoluteArgument), without added
+// quotes or line end. The sender closes the connection after the
 // message; the receiver takes a message only once the sender has closed it.
 #pragma once
 
@@ -39,3 +39,9 @@ std::optional<std::string> DecodeOpenMessage(std::string_view message, std::stri
 // line to the standard output. Connecting and sending each give up after
 // a small fraction of a second, so a hung instance cannot hold the caller.
 bool SendDdeOpen(std::string_view service, std::string_view topic, std::string_view macro);
+
+// A file named on the command line as an absolute path: a relative one is
+// taken from the folder the program was started in, since the instance that
+// opens it may run in another. Empty stays empty; when the current folder
+// cannot be told, the argument is returned as it is.
+std::string AbsoluteArgument(const std::string& argument);

@@ -42,7 +42,7 @@ void CloseForSessionEnd(QWidget* mainWindow) {
 int main(int argc, char** argv) {
   InstanceLock lock(InstanceLockName);
   SoftStart = false;
-  const std::string argument = argc > 1 ? argv[1] : "";
+  const std::string argument = AbsoluteArgument(argc > 1 ? argv[1] : "");
   if (lock.HeldByAnotherInstance()) {
     // No window, no settings: the running instance opens the file.
     if (!argument.empty()) SendDdeOpen(DdeServiceName, DdeTopicName, argument);

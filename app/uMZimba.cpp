@@ -618,40 +618,47 @@ void TFZimba::ShowOperationMessage(const QString& caption, const QString& text) 
 // ---- Opening a source ----
 
 bool TFZimba::LoadSourceFile(const QString& path) {
-  // A conversion or a scan reads the source to its end; another file opened
-  // under it would end up in its result.
-  if (TaskRunning) {
-    services_->Beep();
-    return false;
-  }
   const std::string file = QFile::encodeName(path).toStdString();
-  if (!Engine::IsOpenable(file)) {
-    SetMessageText(path + QStringLiteral(" is not found."));
-    return false;
-  }
+  // Refusals that change nothing, playback included. A conversion or a scan
+  // reads the source to its end: another file opened under it would end up
+  // in its result.
+  const Engine::OpenResult refusal = TaskRunning ? Engine::OpenResult{Engine::Opened::Busy, {}} : engine_.CanOpen(file);
+  if (RefusedToOpen(path, refusal)) return false;
   BeginOperation();
   try {
     StopAndWait();
     WriteSetting(QStringLiteral("LoadFile"), path);
-    switch (engine_.Open(file).Status) {
-      case Engine::Opened::Ready:
-        ShowFileInfo();
-        return true;
-      case Engine::Opened::NotFound:
-        SetMessageText(path + QStringLiteral(" is not found."));
-        return false;
-      case Engine::Opened::Busy:
-        services_->Beep();
-        return false;
-      case Engine::Opened::CannotOpen:
-        break;
+    const Engine::OpenResult opened = engine_.Open(file);
+    if (opened.Status == Engine::Opened::Ready) {
+      ShowFileInfo();
+      return true;
     }
+    if (RefusedToOpen(path, opened)) return false;
   } catch (...) {
     // Whatever went wrong, it is the file that cannot be opened; the window
     // goes on.
   }
   SetMessageText(path + QStringLiteral(" ..can not open."));
   return false;
+}
+
+bool TFZimba::RefusedToOpen(const QString& path, const Engine::OpenResult& result) {
+  switch (result.Status) {
+    case Engine::Opened::Ready:
+    case Engine::Opened::CannotOpen:
+      return false;
+    case Engine::Opened::NotFound:
+      SetMessageText(path + QStringLiteral(" is not found."));
+      break;
+    case Engine::Opened::NotRegular:
+      SetMessageText(path + QStringLiteral(" ..can not open. It ") + QString::fromStdString(result.Reason.Step) +
+                     u'.');
+      break;
+    case Engine::Opened::Busy:
+      services_->Beep();
+      break;
+  }
+  return true;
 }
 
 void TFZimba::ShowFileInfo() {

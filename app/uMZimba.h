@@ -241,6 +241,10 @@ class TFZimba : public QMainWindow {
   // conversion or a scan runs.
   void OpenRequested(const QString& macro);
   void OpenCommandLineFile();
+  // True, with the refusal shown, when Open or CanOpen refused `path`
+  // without trying it; false for Ready and for a file that failed to open,
+  // which the caller reports.
+  bool RefusedToOpen(const QString& path, const Engine::OpenResult& result);
   void CreateComponents();
   void CreateMenu();
   void CreateActions();

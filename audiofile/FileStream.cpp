@@ -21,7 +21,10 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 }  // namespace
 
 FileStream::FileStream(const std::string& path) : path_(path) {
-  file_ = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever
+  // if none comes; only regular files are read, so the flag changes nothing
+  // else.
+  file_ = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file_.IsOpen()) Raise(path, "can not be opened");
   struct stat info {};
   if (::fstat(file_.Get(), &info) != 0) Raise(path, "can not be opened");
@@ -29,6 +32,7 @@ FileStream::FileStream(const std::string& path) : path_(path) {
     errno = EISDIR;
     Raise(path, "can not be opened");
   }
+  if (!S_ISREG(info.st_mode)) throw EFilerError(ErrorParts{path, "is not a regular file", {}});
   size_ = info.st_size;
   ::posix_fadvise(file_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   buffer_.reserve(kBufferSize);

@@ -10,8 +10,9 @@
 
 class FileStream : public ByteStream {
  public:
-  // Opens `path` for reading; raises EFilerError with the system's text
-  // when it cannot.
+  // Opens the regular file `path` for reading, at once whatever it is;
+  // raises EFilerError with the system's text when it cannot, and for a
+  // folder, a pipe or a device.
   explicit FileStream(const std::string& path);
 
   // Raises EFilerError with the system's text when the system reports a

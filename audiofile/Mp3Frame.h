@@ -22,8 +22,14 @@ struct Mp3FrameHeader {
   std::int32_t Original = 0;
   std::int32_t Emphasis = 0;
   std::uint8_t Bytes[4] = {};  // the header as it stood in the file
+  // A free-format stream (bit rate index 0) tells its frame length only by
+  // where the next frame starts: the length without padding, set by the
+  // frame search.
+  std::int32_t FreeFrameLength = 0;
 
-  std::int32_t BitRate() const;  // kbit/s
+  bool IsFreeFormat() const { return BitRateIndex == 0; }
+  // kbit/s; for free format the rate its frame length gives, rounded down.
+  std::int32_t BitRate() const;
   std::int32_t SampleRate() const;
   std::int32_t ChannelCount() const;
   std::int32_t AvgBytesPerSec() const;
@@ -36,19 +42,27 @@ struct Mp3FrameHeader {
 };
 
 // True when `word` is a Layer III header with a bit rate and a sample rate
-// that have table entries; fills `header` then.
-bool ParseFrameHeader(std::uint32_t word, Mp3FrameHeader& header);
+// that have table entries; fills `header` then. With `allowFreeFormat`, a
+// header of bit rate index 0 counts too (its frame length is not known).
+bool ParseFrameHeader(std::uint32_t word, Mp3FrameHeader& header, bool allowFreeFormat = false);
 
-// Searches from the stream's position (skipping an ID3v2 tag that starts
-// there) for the first header followed by more than 100 bytes. On success the
-// stream stands right after the header's 4 bytes. A stream too short for the
-// first 4 bytes raises StreamReadError.
+// How far the frame search looks past the ID3v2 tags at the start. An
+// encoder writes the first frame right after the tags, however large they
+// are (they are skipped by their size, not searched), and taggers leave at
+// most a few kilobytes of padding there; a megabyte without two frames in a
+// row is no MP3 stream, and searching it takes a few milliseconds.
+inline constexpr std::int64_t kFrameSearchBytes = 1 << 20;
+
+// Searches from the stream's position, after the ID3v2 tags that start
+// there, for the first frame header whose frame is followed by a header that
+// agrees with it (same version, layer, sample rate and channel count), and
+// by a third where the stream holds one: one sync-like word is no evidence of
+// an MP3 stream. A free-format header counts when the same header follows
+// within the longest free-format frame; its length is then the distance. The
+// search gives up kFrameSearchBytes past the tags. On success the stream
+// stands right after the header's 4 bytes. A stream too short for the first
+// 4 bytes raises StreamReadError.
 bool FindFirstFrame(ByteStream& stream, Mp3FrameHeader& header);
-
-// Like FindFirstFrame, but a header counts only when another valid header
-// stands where its frame ends: for bytes of unknown kind, one sync-like word
-// is no evidence of an MP3 stream.
-bool FindFrameSequence(ByteStream& stream, Mp3FrameHeader& header);
 
 // The bytes an ID3v2 tag at the stream's position occupies (0 when there is
 // none). The stream position is left where it was.

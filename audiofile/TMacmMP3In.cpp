@@ -91,11 +91,11 @@ bool TMacmMP3In::OpenSource() {
   try {
     const std::string extension = UpperExtension(fileName_);
     if (extension == ".MP3") {
-      FindMp3Start(false);
+      FindMp3Start();
     } else if (extension == ".WAV" || SniffLayout() == Layout::Wav) {
       ReadWavHeaderOrDecode();
     } else if (const std::optional<std::string> refusal = OpenDecoded(); !refusal) {
-      FindMp3Start(true);
+      FindMp3Start();
     } else if (!refusal->empty()) {
       errno = 0;
       RaiseRead(*refusal);
@@ -224,13 +224,13 @@ void TMacmMP3In::ReadWavHeader() {
   DataEnd = DataStart + DataSize;
 }
 
-void TMacmMP3In::FindMp3Start(bool needTwoFrames) {
+void TMacmMP3In::FindMp3Start() {
   kind_ = SourceKind::Mp3;
   stream_->Seek(0);
   Mp3FrameHeader header;
   bool found = false;
   try {
-    found = needTwoFrames ? FindFrameSequence(*stream_, header) : FindFirstFrame(*stream_, header);
+    found = FindFirstFrame(*stream_, header);
   } catch (const StreamReadError& e) {
     errno = 0;
     throw EReadError(e.what());

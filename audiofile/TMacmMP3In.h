@@ -102,7 +102,7 @@ class TMacmMP3In : public TMWaveInFl {
   enum class Layout { Wav, Mp3 };
   void ReadWavHeader();
   void ReadWavHeaderOrDecode();
-  void FindMp3Start(bool needTwoFrames);
+  void FindMp3Start();
   // Nothing when the file's first bytes name no container libsndfile
   // serves here; else an empty text when the file is open for decoding, or
   // the reason it is not.

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 
 #include "EnhanceFilter.h"
@@ -40,14 +39,17 @@ Engine::Engine() {
 
 // ---- Opening ----
 
-bool Engine::IsOpenable(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error);
+Engine::OpenResult Engine::CanOpen(const std::string& path) const {
+  if (busy_) return {Opened::Busy, Busy(path)};
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {Opened::NotFound, {}};
+  if (S_ISDIR(info.st_mode)) return {Opened::NotRegular, {path, "is a folder", {}}};
+  if (!S_ISREG(info.st_mode)) return {Opened::NotRegular, {path, "is not a regular file", {}}};
+  return {Opened::Ready, {}};
 }
 
 Engine::OpenResult Engine::Open(const std::string& path) {
-  if (busy_) return {Opened::Busy, Busy(path)};
-  if (!IsOpenable(path)) return {Opened::NotFound, {}};
+  if (OpenResult refusal = CanOpen(path); refusal.Status != Opened::Ready) return refusal;
   hasSource_ = false;
   path_.clear();
   ErrorParts reason;

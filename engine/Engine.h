@@ -33,16 +33,18 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // ---- Opening ----
-  enum class Opened { Ready, NotFound, CannotOpen, Busy };
+  // NotRegular: a folder, a pipe or a device, refused before it is opened,
+  // so that nothing waits for a pipe's writer or reads a device for ever.
+  enum class Opened { Ready, NotFound, NotRegular, CannotOpen, Busy };
   struct OpenResult {
     Opened Status;
-    ErrorParts Reason;  // for CannotOpen and Busy
+    ErrorParts Reason;  // for NotRegular, CannotOpen and Busy
   };
-  // Whether `path` names something Open would try: an existing entry that is
-  // not a folder.
-  static bool IsOpenable(const std::string& path);
-  // A path that is not openable is NotFound and changes nothing; any other
-  // failure leaves no source open. Ready: positioned at the first frame.
+  // What Open would say without opening anything: NotFound, NotRegular or
+  // Busy, or Ready when it would try the file.
+  OpenResult CanOpen(const std::string& path) const;
+  // The refusals of CanOpen change nothing; any other failure leaves no
+  // source open. Ready: positioned at the first frame.
   OpenResult Open(const std::string& path);
   bool HasSource() const { return hasSource_; }
   // Read through the converting input rather than directly.

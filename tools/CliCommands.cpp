@@ -62,6 +62,7 @@ void OpenSource(const std::string& path, OpenedSource& opened, const SourceOpene
       return;
     case Engine::Opened::NotFound:
       throw CliFailure(path + " is not found.");
+    case Engine::Opened::NotRegular:
     case Engine::Opened::CannotOpen:
     case Engine::Opened::Busy:
       throw CliFailure(path + " ..can not open.\n" + result.Reason.OneLine());

@@ -1,5 +1,7 @@
 // Opening a source in the window: the reader it picks, the information it
 // shows and the status texts of files that cannot be opened.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -99,10 +101,21 @@ TEST_F(OpenSourceTest, MissingFileIsNotFoundAndChangesNothingElse) {
   EXPECT_EQ(w.ReaderPosition(), 0) << "the open source stays open";
 }
 
-TEST_F(OpenSourceTest, FolderIsNotAFile) {
+// A folder, a pipe or a device is refused at once, without waiting for a
+// pipe's writer, and the open source stays open.
+TEST_F(OpenSourceTest, FoldersPipesAndDevicesAreRefusedAtOnceWithTheReason) {
   TFruvowf& w = CreateWindow();
-  EXPECT_FALSE(w.LoadSourceFile(folder_.path()));
-  EXPECT_EQ(w.StatusBar1->PanelText(0), folder_.path() + QStringLiteral(" is not found."));
+  const QString wav = WriteFile(QStringLiteral("a.wav"), Wav(1, Ramp(1000)));
+  ASSERT_TRUE(w.LoadSourceFile(wav));
+  const QString pipe = FilePath(QStringLiteral("pipe.mp3"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  for (const auto& [path, why] : {std::pair{folder_.path(), QStringLiteral("It is a folder.")},
+                                  std::pair{pipe, QStringLiteral("It is not a regular file.")},
+                                  std::pair{QStringLiteral("/dev/zero"), QStringLiteral("It is not a regular file.")}}) {
+    EXPECT_FALSE(w.LoadSourceFile(path));
+    EXPECT_EQ(w.StatusBar1->PanelText(0), path + QStringLiteral(" ..can not open. ") + why);
+    EXPECT_EQ(w.ReaderPosition(), 0) << "the open source stays open";
+  }
 }
 
 struct DamagedCase {

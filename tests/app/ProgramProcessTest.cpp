@@ -64,27 +64,29 @@ class ProgramProcessTest : public testing::Test {
     return environment;
   }
 
-  QProcess& Start(const QString& program, const QStringList& arguments = {}) {
+  // `folder`: the working folder; the test's own when empty.
+  QProcess& Start(const QString& program, const QStringList& arguments = {}, const QString& folder = {}) {
     processes_.push_back(std::make_unique<QProcess>());
     QProcess& process = *processes_.back();
     process.setProcessEnvironment(Environment());
+    if (!folder.isEmpty()) process.setWorkingDirectory(folder);
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForStarted(5000));
     return process;
   }
 
   // The installed program, once its window serves the open channel.
-  QProcess& StartFirst(const QStringList& arguments = {}) {
-    QProcess& first = Start(installed_, arguments);
+  QProcess& StartFirst(const QStringList& arguments = {}, const QString& folder = {}) {
+    QProcess& first = Start(installed_, arguments, folder);
     EXPECT_TRUE(WaitFor([&] { return QFileInfo(SocketPath()).exists(); })) << "the first instance never listened";
     return first;
   }
 
   // Runs a second start to its end; returns its exit code.
-  int RunSecond(const QStringList& arguments, qint64* milliseconds = nullptr) {
+  int RunSecond(const QStringList& arguments, qint64* milliseconds = nullptr, const QString& folder = {}) {
     QElapsedTimer timer;
     timer.start();
-    QProcess& second = Start(installed_, arguments);
+    QProcess& second = Start(installed_, arguments, folder);
     EXPECT_TRUE(second.waitForFinished(10000));
     if (milliseconds) *milliseconds = timer.elapsed();
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -143,6 +145,30 @@ TEST_F(ProgramProcessTest, SecondStartMakesTheFirstPlayItsFileAndEndsAtOnce) {
   EXPECT_EQ(RunSecond({song}, &milliseconds), 0);
   RecordProperty("second_start_ms", static_cast<int>(milliseconds));
   EXPECT_TRUE(WaitFor([&] { return SomethingWasHeard(); })) << "the first instance did not play the file";
+  EXPECT_EQ(EndWith(first, SIGTERM), 0);
+  EXPECT_TRUE(Settings().contains(QStringLiteral("LoadFile=") + song + QStringLiteral("\r\n")))
+      << Settings().toStdString();
+}
+
+// A name relative to the folder the second start ran in, while the first
+// runs in another.
+TEST_F(ProgramProcessTest, SecondStartHandsOverARelativePathFromItsOwnFolder) {
+  ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("elsewhere")));
+  ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("music")));
+  QProcess& first = StartFirst({}, root_.filePath(QStringLiteral("elsewhere")));
+  const QString song = WriteWav(QStringLiteral("music/a b.wav"));
+  EXPECT_EQ(RunSecond({QStringLiteral("a b.wav")}, nullptr, root_.filePath(QStringLiteral("music"))), 0);
+  EXPECT_TRUE(WaitFor([&] { return SomethingWasHeard(); })) << "the first instance did not play the file";
+  EXPECT_EQ(EndWith(first, SIGTERM), 0);
+  EXPECT_TRUE(Settings().contains(QStringLiteral("LoadFile=") + song + QStringLiteral("\r\n")))
+      << Settings().toStdString();
+}
+
+TEST_F(ProgramProcessTest, FirstStartOpensARelativePathFromItsFolder) {
+  ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("music")));
+  const QString song = WriteWav(QStringLiteral("music/a b.wav"));
+  QProcess& first = StartFirst({QStringLiteral("a b.wav")}, root_.filePath(QStringLiteral("music")));
+  EXPECT_TRUE(WaitFor([&] { return SomethingWasHeard(); }));
   EXPECT_EQ(EndWith(first, SIGTERM), 0);
   EXPECT_TRUE(Settings().contains(QStringLiteral("LoadFile=") + song + QStringLiteral("\r\n")))
       << Settings().toStdString();

@@ -26,13 +26,19 @@ struct Decoded {
 
 // Decodes a whole MP3 file to 16-bit 44100 Hz the way the input component
 // drives the stage: the first header's bytes, then the data after them in
-// blocks of SourceSize, then empty steps until nothing more comes.
-Decoded Decode(std::vector<std::uint8_t> file, int channels) {
+// blocks of SourceSize, then empty steps until nothing more comes. The first
+// header is the one the frame search finds, or `firstWord` at the start.
+Decoded Decode(std::vector<std::uint8_t> file, int channels, std::uint32_t firstWord = 0) {
   Decoded result;
   result.channels = channels;
   MemoryStream stream(file);
   Mp3FrameHeader header;
-  EXPECT_TRUE(FindFirstFrame(stream, header));
+  if (firstWord != 0) {
+    EXPECT_TRUE(ParseFrameHeader(firstWord, header));
+    stream.Seek(4);
+  } else {
+    EXPECT_TRUE(FindFirstFrame(stream, header));
+  }
   std::size_t position = static_cast<std::size_t>(stream.Position());
   TMp3Data data;
   data.OnReport = [&](const std::string& c, const std::string& t) { result.reports.push_back(c + ": " + t); };
@@ -144,14 +150,27 @@ double ToneFrequency(const Decoded& d, std::size_t skip) {
   return (crossings - 1) * 44100.0 / static_cast<double>(last - first);
 }
 
-TEST(Mp3Decoding, AFirstHeaderThatClaimsAnotherRateStillPlaysAtTheRightSpeed) {
-  // A stray 48000 Hz look-alike before a 44100 Hz stream: the stage is set up
-  // for 48000 Hz, but the decoder reports the stream's real rate.
+// A stray 48000 Hz look-alike before a 44100 Hz stream.
+std::vector<std::uint8_t> LookAlikeBeforeTheStream() {
   std::vector<std::uint8_t> file{0xFF, 0xFB, 0x94, 0x64};
   file.resize(200, 0);
   const std::vector<std::uint8_t> real = ReadFixture("tone44k_stereo.mp3");
   file.insert(file.end(), real.begin(), real.end());
-  const Decoded d = Decode(file, 2);
+  return file;
+}
+
+TEST(Mp3Decoding, TheSearchPassesOverALookAlikeThatNoFrameFollows) {
+  MemoryStream stream(LookAlikeBeforeTheStream());
+  Mp3FrameHeader header;
+  ASSERT_TRUE(FindFirstFrame(stream, header));
+  EXPECT_EQ(header.SampleRate(), 44100);
+  EXPECT_GT(stream.Position(), 200);
+}
+
+TEST(Mp3Decoding, AFirstHeaderThatClaimsAnotherRateStillPlaysAtTheRightSpeed) {
+  // Taken as the first header, the look-alike sets the stage up for
+  // 48000 Hz, but the decoder reports the stream's real rate.
+  const Decoded d = Decode(LookAlikeBeforeTheStream(), 2, 0xFFFB9464);
   EXPECT_TRUE(d.twoStreams);
   EXPECT_NEAR(static_cast<double>(Frames(d)), 44100, 1200);
   EXPECT_NEAR(ToneFrequency(d, 2000), 440, 2);

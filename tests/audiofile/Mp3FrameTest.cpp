@@ -48,14 +48,24 @@ TEST(FrameHeaders, TheDistanceToTheNextFrameHalvesForMpeg2) {
   EXPECT_EQ(h.FrameDistance(), 418);  // the CRC lies inside the frame
 }
 
-std::vector<std::uint8_t> Bytes(std::initializer_list<std::uint8_t> head, std::size_t total) {
-  std::vector<std::uint8_t> bytes(head);
-  bytes.resize(total, 0);
-  return bytes;
+using Bytes = std::vector<std::uint8_t>;
+
+void Append(Bytes& bytes, std::uint32_t word) {
+  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(word >> shift));
+}
+
+// `count` frames of 128 kbit/s at 44100 Hz (417 bytes each, no padding)
+// after `head`, with `word` as each frame's header.
+Bytes Frames(Bytes head, int count, std::uint32_t word = 0xFFFB9064) {
+  for (int i = 0; i < count; ++i) {
+    Append(head, word);
+    head.resize(head.size() + 413, 0);
+  }
+  return head;
 }
 
 TEST(FindFirstFrame, StopsRightAfterTheHeader) {
-  MemoryStream stream(Bytes({0x00, 0x12, 0xFF, 0xFB, 0x90, 0x64}, 300));
+  MemoryStream stream(Frames({0x00, 0x12}, 3));
   Mp3FrameHeader h;
   ASSERT_TRUE(FindFirstFrame(stream, h));
   EXPECT_EQ(stream.Position(), 6);
@@ -63,16 +73,57 @@ TEST(FindFirstFrame, StopsRightAfterTheHeader) {
   EXPECT_EQ(h.Bytes[3], 0x64);
 }
 
-TEST(FindFirstFrame, NeedsMoreThan100BytesAfterTheHeader) {
-  MemoryStream exact(Bytes({0xFF, 0xFB, 0x90, 0x64}, 104));
+struct FollowerCase {
+  const char* name;
+  Bytes bytes;
+  bool found;
+};
+
+class Followers : public testing::TestWithParam<FollowerCase> {};
+
+// One sync-like word is no evidence: the frame counts when the next frame's
+// header agrees with it (and the third's, where the stream holds one).
+TEST_P(Followers, DecideWhetherAHeaderStartsAStream) {
+  MemoryStream stream(GetParam().bytes);
   Mp3FrameHeader h;
-  EXPECT_FALSE(FindFirstFrame(exact, h));
-  MemoryStream longer(Bytes({0xFF, 0xFB, 0x90, 0x64}, 105));
-  EXPECT_TRUE(FindFirstFrame(longer, h));
+  EXPECT_EQ(FindFirstFrame(stream, h), GetParam().found);
 }
 
+// A frame, then a frame with the header `second` where the stream ends.
+Bytes WithSecond(std::uint32_t second) {
+  Bytes bytes = Frames({}, 1);
+  Append(bytes, second);
+  bytes.resize(bytes.size() + 413, 0);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, Followers,
+    testing::Values(FollowerCase{"LoneHeader", Frames({}, 1), false},
+                    FollowerCase{"LoneHeaderAndMoreBytes", [] {
+                                   Bytes b = Frames({}, 1);
+                                   b.resize(5000, 0);
+                                   return b;
+                                 }(),
+                                 false},
+                    FollowerCase{"TwoFrames", Frames({}, 2), true},
+                    FollowerCase{"SecondAtAnotherBitRate", WithSecond(0xFFFBA064), true},
+                    FollowerCase{"SecondAtAnotherRate", WithSecond(0xFFFB9464), false},
+                    FollowerCase{"SecondMono", WithSecond(0xFFFB90C4), false},
+                    FollowerCase{"SecondMpeg2", WithSecond(0xFFF39064), false},
+                    FollowerCase{"ThirdThatDisagrees", [] {
+                                   Bytes b = Frames({}, 2);
+                                   Append(b, 0xFFFB9464);
+                                   b.resize(b.size() + 2000, 0);
+                                   return b;
+                                 }(),
+                                 false}),
+    [](const testing::TestParamInfo<FollowerCase>& info) { return info.param.name; });
+
 TEST(FindFirstFrame, FindsNothingInBytesWithoutAHeader) {
-  MemoryStream stream(Bytes({0xFF, 0xE3, 0x90, 0x64, 0xFF, 0xFD}, 5000));
+  Bytes bytes{0xFF, 0xE3, 0x90, 0x64, 0xFF, 0xFD};
+  bytes.resize(5000, 0);
+  MemoryStream stream(bytes);
   Mp3FrameHeader h;
   EXPECT_FALSE(FindFirstFrame(stream, h));
 }
@@ -83,19 +134,25 @@ TEST(FindFirstFrame, RaisesAReadErrorOnAStreamShorterThanAHeader) {
   EXPECT_THROW(FindFirstFrame(stream, h), StreamReadError);
 }
 
+TEST(FindFirstFrame, GivesUpABoundedStretchPastTheTags) {
+  for (const std::int64_t junk : {kFrameSearchBytes - 1000, kFrameSearchBytes + 1000}) {
+    MemoryStream stream(Frames(Bytes(static_cast<std::size_t>(junk), 0x55), 3));
+    Mp3FrameHeader h;
+    EXPECT_EQ(FindFirstFrame(stream, h), junk < kFrameSearchBytes) << junk;
+  }
+}
+
 // A tag of 300 bytes whose content looks like a 48000 Hz header, followed
-// by the real 44100 Hz frame.
-std::vector<std::uint8_t> TaggedFile(std::uint8_t flags, std::size_t footer) {
-  std::vector<std::uint8_t> bytes{'I', 'D', '3', 4, 0, flags, 0, 0, 2, 44};  // 2 x 128 + 44 = 300
-  std::vector<std::uint8_t> body(300 + footer, 0);
+// by the real 44100 Hz frames.
+Bytes TaggedFile(std::uint8_t flags, std::size_t footer) {
+  Bytes bytes{'I', 'D', '3', 4, 0, flags, 0, 0, 2, 44};  // 2 x 128 + 44 = 300
+  Bytes body(300 + footer, 0);
   body[50] = 0xFF;
   body[51] = 0xFB;
   body[52] = 0x94;
   body[53] = 0x64;
   bytes.insert(bytes.end(), body.begin(), body.end());
-  for (std::uint8_t b : {0xFF, 0xFB, 0x90, 0x64}) bytes.push_back(b);
-  bytes.resize(bytes.size() + 500, 0);
-  return bytes;
+  return Frames(bytes, 3);
 }
 
 TEST(FindFirstFrame, SkipsAnId3v2TagAtTheStart) {
@@ -108,13 +165,61 @@ TEST(FindFirstFrame, SkipsAnId3v2TagAtTheStart) {
   }
 }
 
-TEST(FindFirstFrame, SearchesATagThatClaimsMoreThanTheFileHolds) {
-  std::vector<std::uint8_t> bytes = TaggedFile(0, 0);
+TEST(FindFirstFrame, SkipsTagsThatFollowEachOtherWhateverTheirSize) {
+  // Two tags of more than the search's stretch each.
+  Bytes bytes;
+  for (int tag = 0; tag < 2; ++tag) {
+    const std::size_t size = static_cast<std::size_t>(kFrameSearchBytes) + 5000;
+    for (const int b : {int{'I'}, int{'D'}, int{'3'}, 4, 0, 0}) bytes.push_back(static_cast<std::uint8_t>(b));
+    for (int shift = 21; shift >= 0; shift -= 7) bytes.push_back(static_cast<std::uint8_t>(size >> shift & 0x7F));
+    bytes.resize(bytes.size() + size, 0xFF);
+  }
+  const std::size_t tags = bytes.size();
+  MemoryStream stream(Frames(bytes, 3));
+  Mp3FrameHeader h;
+  ASSERT_TRUE(FindFirstFrame(stream, h));
+  EXPECT_EQ(stream.Position(), static_cast<std::int64_t>(tags + 4));
+}
+
+TEST(FindFirstFrame, SearchesATagThatClaimsMoreThanTheFileHoldsAndPassesItsLookAlike) {
+  Bytes bytes = TaggedFile(0, 0);
   bytes[6] = 0x7F;  // far beyond the end
   MemoryStream stream(bytes);
   Mp3FrameHeader h;
   ASSERT_TRUE(FindFirstFrame(stream, h));
-  EXPECT_EQ(h.SampleRate(), 48000);  // the look-alike inside the tag
+  EXPECT_EQ(h.SampleRate(), 44100);
+  EXPECT_EQ(stream.Position(), 10 + 300 + 4);
+}
+
+// Free-format frames of 417 bytes, padded or not as `padding` says, each
+// header 0xFFFB0064 (bit rate index 0) with its padding bit.
+Bytes FreeFormatFrames(Bytes head, const std::vector<int>& padding) {
+  for (const int pad : padding) {
+    Append(head, 0xFFFB0064 | static_cast<std::uint32_t>(pad) << 9);
+    head.resize(head.size() + 413 + static_cast<std::size_t>(pad), 0);
+  }
+  return head;
+}
+
+TEST(FindFirstFrame, TakesAFreeFormatStreamWithItsFrameLength) {
+  MemoryStream stream(FreeFormatFrames({0x12, 0x34}, {1, 0, 1, 1}));
+  Mp3FrameHeader h;
+  ASSERT_TRUE(FindFirstFrame(stream, h));
+  EXPECT_EQ(stream.Position(), 6);
+  EXPECT_TRUE(h.IsFreeFormat());
+  EXPECT_EQ(h.FreeFrameLength, 417);
+  EXPECT_EQ(h.FrameDistance(), 418);
+  EXPECT_EQ(h.BitRate(), 127);  // 417 x 44100 / 144000, rounded down
+  EXPECT_EQ(h.SampleRate(), 44100);
+  EXPECT_EQ(Mp3SourceFormat(h).Format().Channels, 2);
+}
+
+TEST(FindFirstFrame, ALoneFreeFormatHeaderIsNoStream) {
+  Bytes bytes = FreeFormatFrames({}, {0});
+  bytes.resize(10000, 0);
+  MemoryStream stream(bytes);
+  Mp3FrameHeader h;
+  EXPECT_FALSE(FindFirstFrame(stream, h));
 }
 
 TEST(Mp3SourceFormat, IsTheLayer3RecordOfTheFirstFrame) {

@@ -1,12 +1,14 @@
 #include "TMacmMP3In.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "FileErrors.h"
+#include "Mp3Frame.h"
 #include "WaveFixtures.h"
 
 namespace {
@@ -253,6 +255,47 @@ TEST_F(ConvertingInput, ADamagedMp3NeverHangsOrCrashes) {
   const auto samples = ReadAllSamples(in);
   EXPECT_LE(samples.size(), 2u * 44100 + 2 * 1152);
   EXPECT_TRUE(in.EndOfData());
+}
+
+// The same frames with every header's bit rate index set to 0: a
+// free-format stream, as encoders write them for rates off the table.
+std::string AsFreeFormat(std::string mp3) {
+  MemoryStream stream(std::vector<std::uint8_t>(mp3.begin(), mp3.end()));
+  std::size_t at = static_cast<std::size_t>(Id3v2TagSize(stream));
+  Mp3FrameHeader header;
+  for (;;) {
+    if (at + 4 > mp3.size()) break;
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(mp3[at + i])); };
+    if (!ParseFrameHeader(byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3), header)) break;
+    mp3[at + 2] = static_cast<char>(mp3[at + 2] & 0x0F);
+    at += static_cast<std::size_t>(header.FrameDistance());
+  }
+  return mp3;
+}
+
+TEST_F(ConvertingInput, AFreeFormatStreamIsFoundAndDecodedLikeTheSameFramesAtAFixedRate) {
+  const std::string fixed = Fixture("tone44k_stereo.mp3");
+  const std::string free = AsFreeFormat(fixed);
+  ASSERT_NE(free, fixed);
+  ASSERT_TRUE(Open(folder.Write("fixed.mp3", fixed)));
+  const auto expected = ReadAllSamples(in);
+  ASSERT_TRUE(Open(folder.Write("free.mp3", free)));
+  EXPECT_EQ(in.SourceSamplesPerSec(), 44100);
+  EXPECT_EQ(in.SourceChannels(), wioStereo);
+  EXPECT_TRUE(ReadAllSamples(in) == expected);
+  EXPECT_FALSE(in.ConversionFailed());
+}
+
+TEST_F(ConvertingInput, APipeIsRefusedWithoutWaitingForAWriter) {
+  const std::string pipe = folder.Path("pipe.mp3");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  in.SetFileName(pipe);
+  try {
+    in.SourceFormatTag();
+    ADD_FAILURE() << "a pipe was opened";
+  } catch (const EFilerError& e) {
+    EXPECT_EQ(std::string(e.what()), pipe + " is not a regular file");
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,15 +72,19 @@ class EngineTest : public testing::Test {
   FilterCoefficients saved_;
 };
 
-TEST_F(EngineTest, AMissingPathOrAFolderIsNotFoundAndLeavesTheOpenSourceAsItWas) {
+TEST_F(EngineTest, AMissingPathAFolderOrAPipeIsRefusedAndLeavesTheOpenSourceAsItWas) {
   Open(OneSecondWav("in.wav"));
   std::int16_t block[8820];
   for (int i = 0; i < 10; ++i) ASSERT_GT(engine.ReadBlock(block, 8819, true).Frames, 0);
   const std::int64_t position = engine.Position();
   const int progress = engine.Progress();
   ASSERT_GT(progress, 0);
-  for (const std::string& path : {folder.Path("missing.wav"), folder.Path("")}) {
-    EXPECT_EQ(engine.Open(path).Status, Engine::Opened::NotFound) << path;
+  const std::string pipe = folder.Path("pipe.wav");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const auto& [path, status] : {std::pair{folder.Path("missing.wav"), Engine::Opened::NotFound},
+                                     std::pair{folder.Path(""), Engine::Opened::NotRegular},
+                                     std::pair{pipe, Engine::Opened::NotRegular}}) {
+    EXPECT_EQ(engine.Open(path).Status, status) << path;
     EXPECT_TRUE(engine.HasSource());
     EXPECT_EQ(engine.Position(), position);
     EXPECT_EQ(engine.Progress(), progress) << "the progress still follows the reader in use";

@@ -16,13 +16,13 @@ std::uint32_t WordBefore(const std::vector<std::uint8_t>& bytes, std::int64_t en
 }
 
 // On success the stream stands right after a header the parser accepts,
-// with more than 100 bytes after it.
+// and the next frame's header lies within the bytes.
 void CheckFound(const std::vector<std::uint8_t>& bytes, const MemoryStream& stream, const Mp3FrameHeader& header) {
   const std::int64_t position = stream.Position();
-  FUZZ_CHECK(position >= 4 && position + 100 < static_cast<std::int64_t>(bytes.size()));
+  FUZZ_CHECK(position >= 4 && position - 4 + header.FrameDistance() + 4 <= static_cast<std::int64_t>(bytes.size()));
   Mp3FrameHeader again;
-  FUZZ_CHECK(ParseFrameHeader(WordBefore(bytes, position), again));
-  FUZZ_CHECK(again.BitRate() == header.BitRate() && again.SampleRate() == header.SampleRate());
+  FUZZ_CHECK(ParseFrameHeader(WordBefore(bytes, position), again, true));
+  FUZZ_CHECK(again.SampleRate() == header.SampleRate() && again.BitRateIndex == header.BitRateIndex);
   FUZZ_CHECK(header.RecordedFrameLength() > 0 && header.FrameDistance() > 0);
   const WaveFormat format = Mp3SourceFormat(header).Format();
   FUZZ_CHECK(format.Channels == 1 || format.Channels == 2);
@@ -41,13 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (FindFirstFrame(stream, header)) CheckFound(bytes, stream, header);
     } catch (const StreamReadError&) {
       FUZZ_CHECK(size < 4 || Id3v2TagSize(stream) > 0);
-    }
-  }
-  {
-    MemoryStream stream(bytes);
-    try {
-      if (FindFrameSequence(stream, header)) CheckFound(bytes, stream, header);
-    } catch (const StreamReadError&) {
     }
   }
   if (size >= 4) ParseFrameHeader(WordBefore(bytes, 4), header);

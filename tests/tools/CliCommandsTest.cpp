@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -250,10 +251,15 @@ INSTANTIATE_TEST_SUITE_P(Commands, StageFailures, testing::Values("convert", "au
                                                                           : std::string(info.param);
                          });
 
-TEST_F(CliTest, MissingSourceOrAFolderIsNotFound) {
-  for (const std::string& path : {folder.Path("missing.wav"), folder.Path("")}) {
+TEST_F(CliTest, AMissingSourceIsNotFoundAndAFolderOrAPipeCannotBeOpened) {
+  const std::string missing = folder.Path("missing.wav");
+  EXPECT_EQ(Run({"convert", missing, folder.Path("out.wav")}), kExitFailure);
+  EXPECT_EQ(err.str(), missing + " is not found.\n");
+  const std::string pipe = folder.Path("pipe.wav");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const auto& [path, why] : {std::pair{folder.Path(""), " is a folder"}, std::pair{pipe, " is not a regular file"}}) {
     EXPECT_EQ(Run({"convert", path, folder.Path("out.wav")}), kExitFailure);
-    EXPECT_EQ(err.str(), path + " is not found.\n");
+    EXPECT_EQ(err.str(), path + " ..can not open.\n" + path + why + "\n");
   }
   EXPECT_FALSE(std::filesystem::exists(folder.Path("out.wav")));
 }
