@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "FileErrors.h"
 #include "RiffChunks.h"
@@ -158,7 +159,9 @@ void TMWaveFile::OpenWrite() {
   if (openMode_ == kWriting) return;
   if (openMode_ == kReading) Close();
   DeriveFormat();
-  if (!TakeHandle(::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), kWriting)) return;
+  // Read as well: a layout that turns out wrong moves the data in place.
+  if (!TakeHandle(::open(fileName_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), kWriting)) return;
+  largeLayout_ = expectedDataBytes_ > plainDataLimit_;
   WriteWaveHdr();
 }
 
@@ -177,6 +180,7 @@ void TMWaveFile::Close() {
     openMode_ = kClosed;
   } else if (openMode_ == kWriting) {
     try {
+      FitLayoutToData();
       WriteWaveHdr();
     } catch (...) {
       handle_.Close();
@@ -209,9 +213,7 @@ int TMWaveFile::ReadBlock16(std::int16_t* buffer, int lastIndex, bool stereo) {
 }
 
 void TMWaveFile::WriteBlock16(const std::int16_t* buffer, int frames) {
-  // The count lives in 32 bits like the header's sizes.
-  framesWritten_ =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(framesWritten_) + static_cast<std::uint32_t>(frames));
+  framesWritten_ += std::max(frames, 0);
   if (Field16(kBitsPerSample) != 16) {
     operationText_ = " not Stereo16bitSelect";
     errno = 0;
@@ -323,7 +325,9 @@ void TMWaveFile::ReadWaveHdr() {
 
 void TMWaveFile::WriteWaveHdr() {
   operationText_ = "WriteWaveHdr: can not write";
-  const std::uint32_t dataSize = std::uint32_t{Field16(kBlockAlign)} * static_cast<std::uint32_t>(framesWritten_);
+  const std::uint64_t bytes = std::uint64_t{Field16(kBlockAlign)} * static_cast<std::uint64_t>(framesWritten_);
+  if (largeLayout_) return WriteLargeHeader(bytes);
+  const auto dataSize = static_cast<std::uint32_t>(bytes);
   std::memcpy(&headerImage_[kRiffId], "RIFF", 4);
   SetField32(kRiffSize, dataSize + 36);
   std::memcpy(&headerImage_[kWaveId], "WAVE", 4);
@@ -334,6 +338,72 @@ void TMWaveFile::WriteWaveHdr() {
   SetField32(kDataSize, dataSize);
   if (::lseek(handle_.Get(), 0, SEEK_SET) < 0) RaiseWrite();
   RawWrite(headerImage_.data(), headerImage_.size());
+}
+
+void TMWaveFile::WriteLargeHeader(std::uint64_t dataSize) {
+  std::array<std::uint8_t, kLargeHeaderSize> header{};
+  std::size_t at = 0;
+  const auto put = [&](const void* bytes, std::size_t count) {
+    std::memcpy(header.data() + at, bytes, count);
+    at += count;
+  };
+  const auto put32 = [&](std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) header[at++] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  const auto put64 = [&](std::uint64_t value) {
+    put32(static_cast<std::uint32_t>(value));
+    put32(static_cast<std::uint32_t>(value >> 32));
+  };
+  // The 32-bit sizes say "see ds64"; ds64 holds the RIFF size, the data
+  // size, the frame count and an empty table of other chunks' sizes.
+  put("RF64", 4);
+  put32(0xFFFFFFFFu);
+  put("WAVE", 4);
+  put("ds64", 4);
+  put32(28);
+  put64(kLargeHeaderSize - 8 + dataSize);
+  put64(dataSize);
+  put64(static_cast<std::uint64_t>(framesWritten_));
+  put32(0);
+  put("fmt ", 4);
+  put32(kFmtBytes);
+  put(&headerImage_[kFormatTag], kFmtBytes);
+  put("data", 4);
+  put32(0xFFFFFFFFu);
+  if (::lseek(handle_.Get(), 0, SEEK_SET) < 0) RaiseWrite();
+  RawWrite(header.data(), header.size());
+}
+
+void TMWaveFile::FitLayoutToData() {
+  const std::uint64_t bytes = std::uint64_t{Field16(kBlockAlign)} * static_cast<std::uint64_t>(framesWritten_);
+  const bool large = bytes > plainDataLimit_;
+  if (large == largeLayout_) return;
+  operationText_ = "WriteWaveHdr: can not write";
+  const int from = largeLayout_ ? kLargeHeaderSize : kHeaderSize;
+  const int to = large ? kLargeHeaderSize : kHeaderSize;
+  MoveData(from, to, bytes);
+  if (::ftruncate(handle_.Get(), to + static_cast<off_t>(bytes)) != 0) RaiseWrite();
+  largeLayout_ = large;
+}
+
+void TMWaveFile::MoveData(std::int64_t from, std::int64_t to, std::uint64_t bytes) {
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+  // Forward from the end, backward from the start, so no byte is
+  // overwritten before it was copied.
+  const bool forward = to > from;
+  std::uint64_t done = 0;
+  while (done < bytes) {
+    const std::uint64_t count = std::min<std::uint64_t>(buffer.size(), bytes - done);
+    const std::uint64_t offset = forward ? bytes - done - count : done;
+    const auto size = static_cast<std::size_t>(count);
+    errno = 0;
+    if (::pread(handle_.Get(), buffer.data(), size, from + static_cast<off_t>(offset)) != static_cast<ssize_t>(size) ||
+        ::pwrite(handle_.Get(), buffer.data(), size, to + static_cast<off_t>(offset)) != static_cast<ssize_t>(size)) {
+      if (errno == 0) errno = EIO;
+      RaiseWrite();
+    }
+    done += count;
+  }
 }
 
 void TMWaveFile::DeriveFormat() {

@@ -1,12 +1,15 @@
 // Reads and writes uncompressed PCM WAV files with plain sequential I/O.
 //
-// Writes always produce the canonical 44-byte header followed by the
-// samples; the header's sizes are patched when the file is closed. Reads
+// Writes produce the canonical 44-byte header followed by the samples; the
+// header's sizes are patched when the file is closed. Data beyond what the
+// 32-bit sizes can declare gets the large header instead (RF64: "RF64",
+// a "ds64" chunk with 64-bit sizes, 80 bytes in all), so outputs of any
+// length are right; a file that fits is written exactly as before. Reads
 // skip the chunks a recorder may put before "fmt " ("bext", "JUNK"), accept
 // any fmt chunk of 16 bytes or more (the format tag is not examined) and
 // walk the chunks up to "data"; a data size beyond the file's end counts
 // the frames the file holds. Block reads and writes serve 16-bit samples
-// only. Frame counters and sizes are 32-bit, as in the file. Samples move
+// only. The reading frame counters are 32-bit, as in the file. Samples move
 // between the file and memory unchanged, so the host must be little-endian
 // like the file.
 //
@@ -30,6 +33,10 @@ class TMWaveFile : public TMWaveInFl {
   static constexpr std::uint8_t kReading = 1;
   static constexpr std::uint8_t kWriting = 2;
   static constexpr int kHeaderSize = 44;
+  static constexpr int kLargeHeaderSize = 80;
+  // The most data a plain header can declare: its RIFF size counts the 36
+  // header bytes after it as well.
+  static constexpr std::uint64_t kPlainDataLimit = 0xFFFFFFFFu - 36;
 
   // Closed, PCM, 2 channels, 44100 Hz, 16 bits.
   TMWaveFile();
@@ -63,6 +70,16 @@ class TMWaveFile : public TMWaveInFl {
   // Copies channels, rate and depth through the property setters.
   void Assign(const TMWaveFile& source);
 
+  // Before OpenWrite: the data bytes the file will probably get. More than
+  // a plain header can declare lays the file out for the large header from
+  // the start. A wrong guess costs one move of the data when the file is
+  // closed, never a wrong header.
+  void ExpectDataBytes(std::uint64_t bytes) { expectedDataBytes_ = bytes; }
+  // Tests lower it to try the large header without writing 4 GiB.
+  void SetPlainDataLimit(std::uint64_t bytes) { plainDataLimit_ = bytes; }
+  // The file being written is laid out for the large header.
+  bool LargeLayout() const { return largeLayout_; }
+
   // Opens FileName and reads its header. When the file cannot be opened the
   // object stays closed and nothing is raised; errno tells why.
   void OpenRead();
@@ -91,7 +108,7 @@ class TMWaveFile : public TMWaveInFl {
   const std::array<std::uint8_t, kHeaderSize>& HeaderImage() const { return headerImage_; }
   std::int32_t TotalFrames() const { return totalFrames_; }
   std::int32_t FramesRead() const { return framesRead_; }
-  std::int32_t FramesWritten() const { return framesWritten_; }
+  std::int64_t FramesWritten() const { return framesWritten_; }
   std::int64_t DataOffset() const { return dataOffset_; }
   int BlockAlign() const;
   // The format tag the last successful header read found in the file,
@@ -104,6 +121,11 @@ class TMWaveFile : public TMWaveInFl {
   // it was opened with; the object's state is left as it was.
   bool HeaderStillHolds();
   void WriteWaveHdr();
+  void WriteLargeHeader(std::uint64_t dataSize);
+  // Moves the data written so far to the layout its size needs.
+  void FitLayoutToData();
+  // Moves `bytes` bytes of the file from `from` to `to`, in place.
+  void MoveData(std::int64_t from, std::int64_t to, std::uint64_t bytes);
   // Fixes tag, block alignment and byte rate from channels, rate and depth.
   void DeriveFormat();
   void RejectWhileOpen();
@@ -135,7 +157,10 @@ class TMWaveFile : public TMWaveInFl {
   std::array<std::uint8_t, kHeaderSize> headerImage_{};
   std::int32_t totalFrames_ = 0;
   std::int32_t framesRead_ = 0;
-  std::int32_t framesWritten_ = 0;
+  std::int64_t framesWritten_ = 0;
+  std::uint64_t expectedDataBytes_ = 0;
+  std::uint64_t plainDataLimit_ = kPlainDataLimit;
+  bool largeLayout_ = false;
   std::int64_t dataOffset_ = 0;
   int fileFormatTag_ = 1;
   bool sizeKnown_ = false;  // a regular file, whose length bounds the frames

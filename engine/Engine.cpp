@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -214,6 +215,8 @@ TaskResult Engine::Convert(const std::string& target, int channels, EnhanceFilte
     writer.Assign(readers_.MWaveFile1);
     writer.SetChannels(channels == 2 ? wioStereo : wioMono);
     writer.SetFileName(pending->Path());
+    writer.ExpectDataBytes(static_cast<std::uint64_t>(std::max<std::int64_t>(readers_.EstimatedFrames(), 0)) *
+                           static_cast<std::uint64_t>(channels == 2 ? 4 : 2));
     errno = 0;
     writer.OpenWrite();
     if (writer.OpenMode() != TMWaveFile::kWriting) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <new>
 
@@ -105,4 +106,21 @@ std::vector<std::string> SourceReaders::FileInfo() {
   } catch (...) {
     return {"InputFile:", std::filesystem::path(MacmMP3In1.FileName()).filename().string(), " this file clashed! "};
   }
+}
+
+std::int64_t SourceReaders::EstimatedFrames() {
+  if (!IsMp3Source) return MWaveFile1.TotalFrames();
+  TMacmMP3In& in = MacmMP3In1;
+  const long double bytes = static_cast<long double>(std::max<std::int64_t>(in.DataLength(), 0));
+  long double seconds = 0;
+  if (in.SourceFormatTag() == kFormatMpegLayer3) {
+    const std::uint32_t rate = in.Mp3.SourceFormat.Format().AvgBytesPerSec;
+    if (rate > 0) seconds = bytes / rate;
+  } else {
+    // Other codings count their frames at 2 bytes a sample.
+    const int width = in.SourceBitsPerSample() >= 8 ? in.SourceBitsPerSample() / 8 : 2;
+    const long double perSecond = static_cast<long double>(width) * static_cast<int>(in.SourceChannels()) * in.SourceSamplesPerSec();
+    if (perSecond > 0) seconds = bytes / perSecond;
+  }
+  return static_cast<std::int64_t>(seconds * in.outSamplesPerSec());
 }

@@ -28,6 +28,11 @@ class SourceReaders {
   // The reader the source is read through.
   TMWaveInFl& Reader();
 
+  // About how many 44100 Hz frames the source gives, from its header: exact
+  // for a file read directly, an estimate for a decoded one; 0 when the
+  // header does not tell.
+  std::int64_t EstimatedFrames();
+
   // Since the last rewind the reader in use delivered less than its data:
   // a conversion step failed (the stage has reported why) or the file got
   // shorter while it was open.

@@ -7,6 +7,7 @@
 
 #include "FileErrors.h"
 #include "TMWaveFile.h"
+#include "TMacmMP3In.h"
 #include "WaveFixtures.h"
 
 namespace {
@@ -314,6 +315,76 @@ TEST_P(WriterChannels, HeaderCountsTheFramesWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MonoAndStereo, WriterChannels, testing::Values(1, 2));
+
+// --- Outputs beyond the 32-bit sizes -------------------------------------------
+
+std::string Le64(std::uint64_t v) { return Le32(std::uint32_t(v)) + Le32(std::uint32_t(v >> 32)); }
+
+// The large header, built field by field: RF64 with a ds64 chunk.
+std::string LargeHeader(int channels, std::uint64_t dataSize) {
+  const std::uint64_t frames = dataSize / std::uint64_t(2 * channels);
+  return "RF64" + Le32(0xFFFFFFFF) + "WAVE" + "ds64" + Le32(28) + Le64(72 + dataSize) + Le64(dataSize) + Le64(frames) +
+         Le32(0) + Fmt(std::uint16_t(channels)).substr(0, 24) + "data" + Le32(0xFFFFFFFF);
+}
+
+struct LayoutCase {
+  const char* name;
+  std::uint64_t expected;  // the data bytes announced before writing
+  std::size_t samples;     // stereo samples written
+  bool large;
+};
+
+class LargeLayout : public WaveFileTest, public testing::WithParamInterface<LayoutCase> {};
+
+// A limit of 1000 bytes stands for the 4 GiB one. Whatever was announced,
+// the header fits the data written; a file that fits is the plain one.
+TEST_P(LargeLayout, TheHeaderFollowsTheDataWrittenWhateverWasExpected) {
+  const LayoutCase& c = GetParam();
+  const std::vector<std::int16_t> samples = Ramp(c.samples, -30000, 7);
+  wave.SetFileName(folder.Path("out.wav"));
+  wave.SetPlainDataLimit(1000);
+  wave.ExpectDataBytes(c.expected);
+  wave.OpenWrite();
+  EXPECT_EQ(wave.LargeLayout(), c.expected > 1000);
+  for (std::size_t at = 0; at < samples.size(); at += 4096) {
+    wave.WriteBlock16(samples.data() + at, int(std::min<std::size_t>(4096, samples.size() - at) / 2));
+  }
+  wave.Close();
+  const std::uint64_t bytes = samples.size() * 2;
+  const std::string header = c.large ? LargeHeader(2, bytes) : CanonicalHeader(2, std::uint32_t(bytes));
+  EXPECT_TRUE(ReadAll(folder.Path("out.wav")) == header + Samples(samples));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writer, LargeLayout,
+    testing::Values(LayoutCase{"FitsAsExpected", 0, 200, false}, LayoutCase{"ExpectedLargeButFits", 5000, 200, false},
+                    LayoutCase{"LargeAsExpected", 5000, 1000, true},
+                    LayoutCase{"ExpectedToFitButLarge", 0, 1000, true},
+                    // The data moves through a buffer of a megabyte, in pieces.
+                    LayoutCase{"MovedInPieces", 0, 3 * 1024 * 1024 + 6, true},
+                    LayoutCase{"MovedBackInPieces", 1u << 30, 500, false}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+TEST_F(WaveFileTest, ALargeFileReadsBackThroughTheConvertingInput) {
+  const std::vector<std::int16_t> samples = Ramp(2 * 3000, 11, 13);
+  wave.SetFileName(folder.Path("large.wav"));
+  wave.SetPlainDataLimit(1000);
+  wave.OpenWrite();
+  wave.WriteBlock16(samples.data(), 3000);
+  wave.Close();
+  TMacmMP3In in;
+  in.SetFileName(folder.Path("large.wav"));
+  EXPECT_EQ(in.SourceSamplesPerSec(), 44100);
+  EXPECT_EQ(in.DataLength(), 12000);
+  ASSERT_TRUE(in.Restart());
+  std::vector<std::int16_t> read(8192);
+  std::vector<std::int16_t> all;
+  for (int frames; (frames = in.ReadSamples(read.data(), 8191)) > 0;) {
+    all.insert(all.end(), read.begin(), read.begin() + 2 * frames);
+  }
+  EXPECT_TRUE(all == samples);
+  EXPECT_FALSE(in.ConversionFailed());
+}
 
 TEST_F(WaveFileTest, WriterDestroyedWithoutCloseStillGetsItsHeader) {
   {

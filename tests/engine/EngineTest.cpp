@@ -202,6 +202,20 @@ TEST_F(EngineTest, NothingReplacesTheSourceWhileAnOperationReadsIt) {
   EXPECT_EQ(engine.Open(second).Status, Engine::Opened::Ready) << "free again once the conversion ended";
 }
 
+// The longest name the file system allows, for a new target and over an
+// existing one: what is written meanwhile needs no longer name.
+TEST_F(EngineTest, ATargetWithTheLongestNameIsWritten) {
+  const std::string source = OneSecondWav("in.wav");
+  Open(source);
+  const std::string target = folder.Path(std::string(251, 'n') + ".wav");
+  ASSERT_TRUE(Convert(target).IsDone());
+  EXPECT_TRUE(ReadAll(target) == ReadAll(source));
+  std::ofstream(target, std::ios::binary) << "old";
+  ASSERT_TRUE(Convert(target).IsDone());
+  EXPECT_TRUE(ReadAll(target) == ReadAll(source));
+  EXPECT_EQ(Names().size(), 2u);
+}
+
 TEST_F(EngineTest, AStoppedConversionLeavesTheTargetAsItWas) {
   Open(OneSecondWav("in.wav"));
   const std::string target = folder.Write("out.wav", "precious");

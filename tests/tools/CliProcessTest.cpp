@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "DirectConversion.h"
@@ -127,9 +128,28 @@ TEST_F(CliProcessTest, FailuresEndWithAMessageAndAnErrorStatus) {
   EXPECT_EQ(bad.err, junk + " ..can not open.\n" + junk + " ReadWaveHdr:\"fmt \" not found\n");
 }
 
+// The bytes the conversion of `pid` has written so far: its output has no
+// name until it is complete, so it is found among the process's open files.
+std::size_t PendingBytes(pid_t pid, const std::string& folder) {
+  std::error_code ignored;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+    if (target.starts_with(folder) && target.ends_with("(deleted)")) {
+      return std::size_t(std::filesystem::file_size(entry.path(), ignored));
+    }
+  }
+  return 0;
+}
+
 // A long source that costs no disk: a header declaring 400 MB of samples
 // and a sparse file that reads as silence.
-TEST_F(CliProcessTest, CtrlCStopsTheConversionAndKeepsTheOldOutput) {
+class InterruptedConversion : public CliProcessTest, public testing::WithParamInterface<int> {};
+
+// Ctrl+C stops the conversion; a kill ends the program wherever it is. Either
+// way the old output stays and nothing else is left in its folder.
+TEST_P(InterruptedConversion, KeepsTheOldOutputAndLeavesNothingElse) {
+  const int signal = GetParam();
   const std::string input = folder.Path("in.wav");
   const std::string output = folder.Write("out.wav", "old");
   const std::uint32_t dataBytes = 400000000;
@@ -137,23 +157,28 @@ TEST_F(CliProcessTest, CtrlCStopsTheConversionAndKeepsTheOldOutput) {
   ASSERT_EQ(truncate(input.c_str(), 44 + off_t{dataBytes}), 0);
   const pid_t pid = Start({"convert", input, output, "--force"});
   ASSERT_GT(pid, 0);
-
-  // The conversion writes a temporary file next to the output.
-  auto written = [&] {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path(""), ignored)) {
-      if (entry.path().filename().string().starts_with(".out.wav.")) return std::size_t(entry.file_size(ignored));
-    }
-    return std::size_t{0};
-  };
-  for (int tries = 0; tries < 20000 && written() < 44 + 8192; ++tries) std::this_thread::sleep_for(1ms);
-  ASSERT_GE(written(), 44u + 8192) << ReadAll(folder.Path("stderr"));
-  kill(pid, SIGINT);
+  const std::string where = folder.Path("");
+  for (int tries = 0; tries < 20000 && PendingBytes(pid, where) < 44 + 8192; ++tries) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_GE(PendingBytes(pid, where), 44u + 8192) << ReadAll(folder.Path("stderr"));
+  kill(pid, signal);
   const Finished finished = Wait(pid);
-  EXPECT_EQ(finished.status, 130);
-  EXPECT_EQ(finished.err, "Stopped; nothing was written to " + output + ".\n");
+  if (signal == SIGINT) {
+    EXPECT_EQ(finished.status, 130);
+    EXPECT_EQ(finished.err, "Stopped; nothing was written to " + output + ".\n");
+  } else {
+    EXPECT_EQ(finished.status, 128 + SIGKILL);
+  }
   EXPECT_EQ(ReadAll(output), "old");
-  EXPECT_EQ(written(), 0u);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(where)) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"in.wav", "out.wav", "stderr", "stdout"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedConversion, testing::Values(SIGINT, SIGKILL),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return info.param == SIGINT ? std::string("CtrlC") : std::string("Kill");
+                         });
 
 }  // namespace
