@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QSessionManager>
+#include <cstdio>
 #include <string>
 
 #include "FilterCoefficients.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
   window.show();
   QApplication::exec();
   mainWindow = nullptr;
-  FlushSettings();
+  if (!FlushSettings()) {
+    std::fprintf(stderr, "ruvowf: the settings were not saved: %s\n", SettingsFlushError().toLocal8Bit().constData());
+  }
   return 0;
 }

@@ -449,6 +449,11 @@ void TFZimba::FormCreate() {
   ReadSettingOrDefault(QStringLiteral("HELPFILE"), QString::fromUtf8(DefaultHelpFile));
   ReadSettingOrDefault(QStringLiteral("HELPWEB"), QString::fromUtf8(DefaultHelpWeb));
   ReadSettingOrDefault(QStringLiteral("InfAdr"), QString::fromUtf8(DefaultInfoAddress));
+  // Said once, now, while the user can still do something about it; at the
+  // end there is nobody to tell.
+  if (const QString problem = SettingsSaveProblem(); !problem.isEmpty()) {
+    services_->ShowMessage(this, QString(), QStringLiteral("The settings can not be saved.\n") + problem);
+  }
   const QString helpName = ReadSetting(QStringLiteral("HELPFILE"));
   if (!helpName.isEmpty() && IsExistingFile(ProgramFolder() + helpName)) helpFile_ = ProgramFolder() + helpName;
   OpenDialog1->FileName = ReadSetting(QStringLiteral("LoadFile"));
@@ -651,8 +656,7 @@ bool TFZimba::RefusedToOpen(const QString& path, const Engine::OpenResult& resul
       SetMessageText(path + QStringLiteral(" is not found."));
       break;
     case Engine::Opened::NotRegular:
-      SetMessageText(path + QStringLiteral(" ..can not open. It ") + QString::fromStdString(result.Reason.Step) +
-                     u'.');
+      SetMessageText(path + QStringLiteral(" ..can not open. It ") + QString::fromStdString(result.Reason.Step) + u'.');
       break;
     case Engine::Opened::Busy:
       services_->Beep();

@@ -7,6 +7,6 @@
 #include <QString>
 
 // True when `path` holds exactly `content` afterwards. On failure the old
-// file (if any) is left as it was and no temporary file remains. The folder
-// must exist.
-bool WriteFileAtomically(const QString& path, const QByteArray& content);
+// file (if any) is left as it was, no temporary file remains and `error`,
+// when given, gets the system's reason. The folder must exist.
+bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error = nullptr);

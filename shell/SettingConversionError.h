@@ -6,6 +6,6 @@
 
 class SettingConversionError : public std::runtime_error {
  public:
-  explicit SettingConversionError(const std::string& text)
-      : std::runtime_error("'" + text + "' is not a valid integer value") {}
+  SettingConversionError(const std::string& text, const std::string& key, const std::string& file)
+      : std::runtime_error("'" + text + "' is not a valid integer value (the setting " + key + " in " + file + ")") {}
 };

@@ -38,3 +38,5 @@ int ReadIntSetting(const QString& name, int defaultValue) {
 void SaveMenuChecked(const QObject& item) { ProcessSettings().SaveMenuChecked(item); }
 void LoadMenuChecked(QObject& item) { ProcessSettings().LoadMenuChecked(item); }
 bool FlushSettings() { return ProcessSettings().Flush(); }
+QString SettingsFlushError() { return ProcessSettings().FlushError(); }
+QString SettingsSaveProblem() { return ProcessSettings().SaveProblem(); }

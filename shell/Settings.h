@@ -30,3 +30,8 @@ int ReadIntSetting(const QString& name, int defaultValue);
 void SaveMenuChecked(const QObject& item);
 void LoadMenuChecked(QObject& item);
 bool FlushSettings();
+// Why the last FlushSettings failed, naming the file; empty after a success.
+QString SettingsFlushError();
+// Empty when the settings could be saved now; else why not (see
+// SettingsStore::SaveProblem).
+QString SettingsSaveProblem();

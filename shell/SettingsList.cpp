@@ -21,8 +21,6 @@ bool SameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 SettingsList SettingsList::FromText(std::string_view text) {
-  const std::size_t nul = text.find('\0');
-  if (nul != std::string_view::npos) text = text.substr(0, nul);
   SettingsList list;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -59,7 +57,10 @@ std::size_t SettingsList::Find(std::string_view escapedName) const {
 std::string_view SettingsList::ValueAt(std::size_t index) const {
   if (index == lines_.size()) return {};
   const std::string_view line = lines_[index];
-  return line.substr(line.find('=') + 1);
+  // A NUL ends the value as text ends there; the line keeps its bytes, so
+  // saving writes it back as it was.
+  const std::string_view value = line.substr(line.find('=') + 1);
+  return value.substr(0, value.find('\0'));
 }
 
 std::string SettingsList::Value(std::string_view escapedName) const { return std::string(ValueAt(Find(escapedName))); }

@@ -10,8 +10,9 @@
 
 class SettingsList {
  public:
-  // CR, LF and CR LF each end a line; a NUL byte ends the text. A final
-  // line break does not start another line.
+  // CR, LF and CR LF each end a line; a final line break does not start
+  // another. A NUL byte ends the value of its line, nothing else: the lines
+  // after it are read, and the line is kept whole.
   static SettingsList FromText(std::string_view text);
 
   // Every line, the last included, followed by CR LF.

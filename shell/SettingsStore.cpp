@@ -1,10 +1,14 @@
 #include "SettingsStore.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <QVariant>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "AtomicFile.h"
@@ -71,7 +75,7 @@ SettingsList& SettingsStore::List() {
   if (list_) return *list_;
   list_.emplace();
   const QFileInfo info(SettingsFilePath());
-  if (!info.exists() || IsReadOnly(info)) return *list_;
+  if (!info.exists()) return *list_;
   QFile file(info.filePath());
   if (!file.open(QIODevice::ReadOnly)) return *list_;
   const QByteArray text = file.readAll();
@@ -101,7 +105,7 @@ int SettingsStore::ReadIntSetting(const QString& name, int defaultValue) {
   const std::string text = ReadSetting(name).toStdString();
   if (text.empty()) return defaultValue;
   const std::optional<int> number = ParseInteger(text);
-  if (!number) throw SettingConversionError(text);
+  if (!number) throw SettingConversionError(text, name.toStdString(), SettingsFilePath().toStdString());
   return *number;
 }
 
@@ -117,12 +121,28 @@ void SettingsStore::LoadMenuChecked(QObject& item) {
   if (number) item.setProperty("checked", *number != 0);
 }
 
+QString SettingsStore::SaveProblem() {
+  if (changed_ && list_) return Flush() ? QString() : flushError_;
+  const QFileInfo info(SettingsFilePath());
+  if (info.exists() && IsReadOnly(info)) return info.filePath() + QStringLiteral(": the file is read-only");
+  if (!info.exists() && ::access(QFile::encodeName(installFolder_).constData(), W_OK) != 0) {
+    return info.filePath() + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+  }
+  return {};
+}
+
 bool SettingsStore::Flush() {
+  flushError_.clear();
   if (!changed_ || !list_) return true;
   const QFileInfo info(SettingsFilePath());
-  if (info.exists() && IsReadOnly(info)) return false;
+  QString reason = QStringLiteral("the file is read-only");
+  if (info.exists() && IsReadOnly(info)) {
+    flushError_ = info.filePath() + QStringLiteral(": ") + reason;
+    return false;
+  }
   const std::string text = list_->ToText();
-  if (!WriteFileAtomically(info.filePath(), QByteArray(text.data(), static_cast<qsizetype>(text.size())))) {
+  if (!WriteFileAtomically(info.filePath(), QByteArray(text.data(), static_cast<qsizetype>(text.size())), &reason)) {
+    flushError_ = info.filePath() + QStringLiteral(": ") + reason;
     return false;
   }
   changed_ = false;

@@ -2,9 +2,10 @@
 // folder, read once at the first access and written back only when changed.
 //
 // The file is UTF-8 text with CR LF line ends. A file that exists but cannot
-// be written, or whose owner may not write it, counts as read-only: it is not
-// read, and saving over it fails, so it is never changed. Saving replaces the
-// file atomically, so a failed save keeps the previous settings.
+// be written, or whose owner may not write it, counts as read-only: it is
+// read, but saving over it fails, so it is never changed. Saving replaces the
+// file atomically, so a failed save keeps the previous settings, and says
+// why.
 #pragma once
 
 #include <QString>
@@ -43,7 +44,7 @@ class SettingsStore {
   QString ReadSettingOrDefault(const QString& name, const QString& defaultValue);
   // The stored value as an integer: optionally signed decimal, or "$" and
   // hexadecimal digits; `defaultValue` when nothing is stored. Throws
-  // SettingConversionError for any other text.
+  // SettingConversionError, naming the file and the key, for any other text.
   int ReadIntSetting(const QString& name, int defaultValue);
 
   // The "checked" property of `item` under the name "@" + its object name,
@@ -55,8 +56,15 @@ class SettingsStore {
 
   // Writes the file when the settings changed since it was read or last
   // written. True when nothing needed writing or the write succeeded; on
-  // failure the file keeps its previous content and a later call tries again.
+  // failure the file keeps its previous content, FlushError says why and a
+  // later call tries again.
   bool Flush();
+  // Why the last Flush failed, naming the file; empty after a success.
+  const QString& FlushError() const { return flushError_; }
+  // Whether changes could be saved now: saves them when there are any, and
+  // otherwise looks at the file and its folder. Empty when they could;
+  // else why not, naming the file.
+  QString SaveProblem();
 
   bool Changed() const { return changed_; }
 
@@ -68,4 +76,5 @@ class SettingsStore {
   std::optional<QString> registryKeyPath_;
   std::optional<SettingsList> list_;
   bool changed_ = false;
+  QString flushError_;
 };

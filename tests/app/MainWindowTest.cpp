@@ -370,11 +370,28 @@ TEST_F(MainWindowTest, StoredModeZeroChoosesModeTwo) {
   EXPECT_FALSE(w.Tesviamode11->isChecked());
 }
 
+// Told once, when the window opens, while the user can still do something
+// about it; the stored choices are read all the same.
+TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreSaidAtTheStartAndStillRead) {
+  QFile file(SettingsFilePath());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("@Stereo2=0\r\n@mono1=1\r\nHELPFILE=ruvowf.HLP\r\nHELPWEB=x\r\nInfAdr=y\r\n");
+  file.close();
+  ASSERT_TRUE(QFile::setPermissions(SettingsFilePath(), QFileDevice::ReadOwner));
+  TFruvowf& w = CreateWindow();
+  ASSERT_EQ(services_.Messages.size(), 1);
+  EXPECT_EQ(services_.Messages.front(), QStringLiteral("The settings can not be saved.\n") + SettingsFilePath() +
+                                            QStringLiteral(": the file is read-only"));
+  EXPECT_TRUE(w.mono1->isChecked());
+}
+
 TEST_F(MainWindowTest, NonNumericModeIsReportedAndTheWindowStillOpens) {
   WriteSetting(QStringLiteral("@Tesviamode11"), QStringLiteral("two"));
   TFruvowf& w = CreateWindow();
   ASSERT_EQ(services_.Messages.size(), 1);
   EXPECT_TRUE(services_.Messages.front().contains(QStringLiteral("'two' is not a valid integer value")));
+  EXPECT_TRUE(services_.Messages.front().contains(QStringLiteral("@Tesviamode11"))) << "names the key";
+  EXPECT_TRUE(services_.Messages.front().contains(SettingsFilePath())) << "names the file";
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(w.Tesviamode11->isChecked());
 }

@@ -111,6 +111,16 @@ TEST_F(SettingsStoreTest, NulByteEndsTheText) {
   EXPECT_EQ(store.ReadSetting(QStringLiteral("C")), QString());
 }
 
+TEST_F(SettingsStoreTest, NulBytesEndOnlyTheirOwnValueAndAreSavedBackAsTheyWere) {
+  const QByteArray text("A=1\r\nB=2\0junk\r\nC=3\r\n", 20);
+  ASSERT_TRUE(WriteAll(FilePath(), text));
+  EXPECT_EQ(store.ReadSetting(QStringLiteral("B")), QStringLiteral("2"));
+  EXPECT_EQ(store.ReadSetting(QStringLiteral("C")), QStringLiteral("3")) << "the line after is read";
+  store.WriteSetting(QStringLiteral("D"), QStringLiteral("4"));
+  ASSERT_TRUE(store.Flush());
+  EXPECT_EQ(ReadAll(FilePath()), text + QByteArray("D=4\r\n"));
+}
+
 TEST_F(SettingsStoreTest, EmptyValueRemovesTheLineAndAbsentNameStaysUnchanged) {
   ASSERT_TRUE(WriteAll(FilePath(), "A=1\r\nB=2\r\n"));
   store.WriteSetting(QStringLiteral("Absent"), QString());
@@ -150,16 +160,38 @@ TEST_F(SettingsStoreTest, ReadSettingOrDefaultStoresTheDefaultOnlyWhenAbsent) {
   EXPECT_EQ(ReadAll(FilePath()), QByteArray("HELPWEB=http://stored/\r\nHELPFILE=ruvowf.HLP\r\n"));
 }
 
-TEST_F(SettingsStoreTest, ReadOnlyFileIsNeitherReadNorReplaced) {
-  ASSERT_TRUE(WriteAll(FilePath(), "LoadFile=/old.wav\r\n"));
+TEST_F(SettingsStoreTest, ReadOnlyFileIsReadButNotReplacedAndTheFailureSaysWhy) {
+  ASSERT_TRUE(WriteAll(FilePath(), "LoadFile=/old.wav\r\n@mono1=1\r\n"));
   ASSERT_TRUE(QFile::setPermissions(FilePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
   const QFileDevice::Permissions permissions = QFile::permissions(FilePath());
-  EXPECT_EQ(store.ReadSetting(QStringLiteral("LoadFile")), QString());
+  EXPECT_EQ(store.ReadSetting(QStringLiteral("LoadFile")), QStringLiteral("/old.wav"));
+  EXPECT_EQ(store.ReadIntSetting(QStringLiteral("@mono1"), 0), 1) << "a stored choice comes up as stored";
   store.WriteSetting(QStringLiteral("LoadFile"), QStringLiteral("/new.wav"));
   EXPECT_FALSE(store.Flush());
+  EXPECT_EQ(store.FlushError(), FilePath() + QStringLiteral(": the file is read-only"));
   EXPECT_TRUE(store.Changed());
-  EXPECT_EQ(ReadAll(FilePath()), QByteArray("LoadFile=/old.wav\r\n"));
+  EXPECT_EQ(ReadAll(FilePath()), QByteArray("LoadFile=/old.wav\r\n@mono1=1\r\n"));
   EXPECT_EQ(QFile::permissions(FilePath()), permissions);
+}
+
+TEST_F(SettingsStoreTest, AFolderThatIsGoneFailsTheSaveWithTheSystemsReason) {
+  store.SetInstallFolder(folder.path() + QStringLiteral("/gone"));
+  store.WriteSetting(QStringLiteral("LoadFile"), QStringLiteral("/new.wav"));
+  EXPECT_FALSE(store.Flush());
+  EXPECT_EQ(store.FlushError(), store.SettingsFilePath() + QStringLiteral(": No such file or directory"));
+  EXPECT_TRUE(store.Changed());
+}
+
+TEST_F(SettingsStoreTest, AFolderThatCannotBeWrittenFailsTheSaveWithTheSystemsReason) {
+  ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  store.WriteSetting(QStringLiteral("LoadFile"), QStringLiteral("/new.wav"));
+  const bool saved = store.Flush();
+  QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  if (saved) GTEST_SKIP() << "this user writes into any folder";
+  EXPECT_TRUE(store.FlushError().startsWith(FilePath() + QStringLiteral(": "))) << store.FlushError().toStdString();
+  EXPECT_GT(store.FlushError().size(), FilePath().size() + 2);
+  EXPECT_TRUE(store.Flush());
+  EXPECT_EQ(store.FlushError(), QString());
 }
 
 TEST_F(SettingsStoreTest, WriteIntSettingStoresDecimalText) {
@@ -319,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SettingsListLinesTest,
                                          LinesCase{"Lf", "a\nb\n", {"a", "b"}}, LinesCase{"Cr", "a\rb", {"a", "b"}},
                                          LinesCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
                                          LinesCase{"BlankLinesKept", "\r\n\r\na", {"", "", "a"}},
-                                         LinesCase{"NulEnds", "a\0b\nc"s, {"a"}}),
+                                         LinesCase{"NulStaysInItsLine", "a\0b\nc"s, {"a\0b"s, "c"}}),
                          [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
