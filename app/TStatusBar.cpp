@@ -29,8 +29,9 @@ void TStatusBar::SetPanelWidth(int index, int width) {
 
 QString TStatusBar::ShownText(int index) const { return panels_.at(static_cast<std::size_t>(index)).Label->text(); }
 
-void TStatusBar::ShowTip(const QString& tip) {
+void TStatusBar::ShowTip(const QString& tip, bool yields) {
   tip_ = tip;
+  tipYields_ = yields;
   if (!panels_.empty()) Refresh(0);
 }
 
@@ -42,7 +43,8 @@ void TStatusBar::resizeEvent(QResizeEvent* event) {
 
 void TStatusBar::Refresh(int index) {
   Panel& panel = panels_.at(static_cast<std::size_t>(index));
-  panel.Label->setText(index == 0 && !tip_.isEmpty() ? tip_ : panel.Text);
+  const bool tipShown = index == 0 && !tip_.isEmpty() && !(tipYields_ && !panel.Text.isEmpty());
+  panel.Label->setText(tipShown ? tip_ : panel.Text);
   // A long message (a path) is cut at the panel's edge; the whole of it
   // shows when the pointer rests on it.
   panel.Label->setToolTip(panel.Text);

@@ -1,7 +1,9 @@
 // A status bar of text panels side by side, each with its own width; the
 // last one reaches to the bar's right end. Panel 0 also shows the status
 // tip of whatever is under the pointer: while a tip is shown it covers the
-// panel's own text, which returns when the pointer leaves.
+// panel's own text, which returns when the pointer leaves. A tip that
+// yields (the window's own, shown wherever the pointer rests on it) shows
+// only while the panel has no text, so a message stays readable.
 //
 // The panels are placed by the bar itself, so their widths never make the
 // bar, and with it the window, wider.
@@ -25,7 +27,7 @@ class TStatusBar : public QStatusBar {
   // What the panel shows now: panel 0 shows the tip while there is one.
   QString ShownText(int index) const;
 
-  void ShowTip(const QString& tip);
+  void ShowTip(const QString& tip, bool yields = false);
 
   std::function<void()> OnResize;
 
@@ -43,4 +45,5 @@ class TStatusBar : public QStatusBar {
 
   std::vector<Panel> panels_;
   QString tip_;
+  bool tipYields_ = false;
 };

@@ -53,7 +53,6 @@ int main(int argc, char** argv) {
   SetProgramFileName(QString::fromUtf8(ProgramFileName));
   SetRegistryKeyPath(QString::fromUtf8(SettingsKeyName));
   QApplication application(argc, argv);
-  QApplication::setApplicationDisplayName(QString::fromUtf8(ProductName));
   QApplication::setWindowIcon(ProgramIcon());
   QWidget* mainWindow = nullptr;
   SessionEndSignals sessionEnd([&mainWindow](int) { CloseForSessionEnd(mainWindow); });
@@ -63,6 +62,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Only now: the window system adds the display name to every window
+  // title that does not end with it, the setup dialog's among them.
+  QApplication::setApplicationDisplayName(QString::fromUtf8(ProductName));
   StartupArgument = QFile::decodeName(QByteArray::fromStdString(argument));
   TFruvowf window;
   mainWindow = &window;

@@ -499,7 +499,10 @@ void TFZimba::Quit1Click() { close(); }
 
 bool TFZimba::event(QEvent* event) {
   if (event->type() == QEvent::StatusTip) {
-    StatusBar1->ShowTip(static_cast<QStatusTipEvent*>(event)->tip());
+    // The window's own hint shows wherever the pointer rests on it; it must
+    // not hide a message.
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    StatusBar1->ShowTip(tip, tip == statusTip());
     return true;
   }
   return QMainWindow::event(event);
@@ -635,6 +638,7 @@ bool TFZimba::LoadSourceFile(const QString& path) {
     WriteSetting(QStringLiteral("LoadFile"), path);
     const Engine::OpenResult opened = engine_.Open(file);
     if (opened.Status == Engine::Opened::Ready) {
+      SetMessageText(QString());
       ShowFileInfo();
       return true;
     }
@@ -644,6 +648,9 @@ bool TFZimba::LoadSourceFile(const QString& path) {
     // goes on.
   }
   SetMessageText(path + QStringLiteral(" ..can not open."));
+  // The file shown before is closed now.
+  Memo1->clear();
+  ProgressBar1->setValue(0);
   return false;
 }
 

@@ -50,6 +50,7 @@ bool TFZimba::EnableDevice() {
 }
 
 void TFZimba::PlayStart() {
+  SetMessageText(QString());
   ApplyFilterMode();
   Control.Busy = false;
   BeginOperation();
@@ -112,7 +113,10 @@ void TFZimba::MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveHDR& Dhd
 }
 
 void TFZimba::MWaveOut1DataEnd(TMWaveOut&) {
-  if (ReaderAtEnd()) RewindReader();
+  if (ReaderAtEnd()) {
+    RewindReader();
+    ProgressBar1->setValue(ProgressPercent());
+  }
   AwaitingEnd = false;
   SetStateText(QStringLiteral("stop"));
   MWaveOut1.SetEnabled(false);

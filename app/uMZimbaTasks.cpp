@@ -37,6 +37,7 @@ class ScopeExit {
 int TFZimba::ChosenChannels() const { return Stereo2->isChecked() ? 2 : 1; }
 
 void TFZimba::BeginTask() {
+  SetMessageText(QString());
   TaskRunning = true;
   Open1->setEnabled(false);
   Rewind->setEnabled(false);
@@ -48,7 +49,10 @@ void TFZimba::BeginTask() {
 void TFZimba::EndTask(const TaskResult& result) {
   TaskRunning = false;
   Open1->setEnabled(true);
+  SetStateText(QStringLiteral("stop"));
   RewindReader();
+  // A full bar says the file was converted; anything else starts again.
+  if (!result.IsDone()) ProgressBar1->setValue(0);
   if (result.IsFailed()) SetMessageText(FailureText(result));
 }
 
@@ -76,7 +80,13 @@ void TFZimba::ExecuteExecute() {
   TaskResult result = TaskResult::Done();
   try {
     const QString saved = ReadSetting(QStringLiteral("SaveFile"));
-    if (!saved.isEmpty()) SaveDialog1->FileName = saved;
+    if (!saved.isEmpty()) {
+      SaveDialog1->FileName = saved;
+    } else if (SaveDialog1->FileName.isEmpty()) {
+      // The source's folder, rather than wherever the program was started.
+      SaveDialog1->FileName =
+          QFileInfo(QFile::decodeName(QByteArray::fromStdString(engine_.Path()))).absolutePath() + u'/';
+    }
     if (SaveDialog1->ExecuteSave(*services_, this)) {
       const QString target = SaveDialog1->FileName;
       // Asked before the overwrite question: the source is never a target.

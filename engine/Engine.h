@@ -47,6 +47,8 @@ class Engine {
   // source open. Ready: positioned at the first frame.
   OpenResult Open(const std::string& path);
   bool HasSource() const { return hasSource_; }
+  // The open source's path as it was opened; empty when none is open.
+  const std::string& Path() const { return path_; }
   // Read through the converting input rather than directly.
   bool IsDecoded() const { return readers_.IsMp3Source; }
   // The file information text, one entry per line.

@@ -301,6 +301,19 @@ TEST_F(MainWindowTest, StatusTipCoversTheMessageWhileThePointerIsOverAControl) {
   EXPECT_EQ(w.StatusBar1->ShownText(0), QStringLiteral("a message"));
 }
 
+// The window's own hint shows wherever the pointer rests on the window, so
+// it would hide every message for as long as the pointer is there.
+TEST_F(MainWindowTest, TheWindowsOwnHintNeverHidesAMessage) {
+  TFruvowf& w = CreateWindow();
+  QStatusTipEvent background(w.statusTip());
+  QCoreApplication::sendEvent(&w, &background);
+  EXPECT_EQ(w.StatusBar1->ShownText(0), w.statusTip()) << "shown while there is no message";
+  w.SetMessageText(QStringLiteral("a message"));
+  EXPECT_EQ(w.StatusBar1->ShownText(0), QStringLiteral("a message"));
+  QCoreApplication::sendEvent(&w, &background);
+  EXPECT_EQ(w.StatusBar1->ShownText(0), QStringLiteral("a message"));
+}
+
 TEST_F(MainWindowTest, MessagePanelSpansTheWindowButFifty) {
   TFruvowf& w = CreateWindow();
   w.StatusBar1Resize();

@@ -118,6 +118,21 @@ TEST_F(OpenSourceTest, FoldersPipesAndDevicesAreRefusedAtOnceWithTheReason) {
   }
 }
 
+// A failed open closes the file shown before: its information goes; the
+// next file that opens takes the failure's message away.
+TEST_F(OpenSourceTest, AFailedOpenClearsTheInformationAndTheNextOpenTheMessage) {
+  TFruvowf& w = CreateWindow();
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("good.wav"), Wav(1, Ramp(1000)))));
+  ASSERT_FALSE(w.Memo1->text().isEmpty());
+  const QString bad = WriteFile(QStringLiteral("bad.wav"), "not a sound file");
+  EXPECT_FALSE(w.LoadSourceFile(bad));
+  EXPECT_EQ(w.StatusBar1->PanelText(0), bad + QStringLiteral(" ..can not open."));
+  EXPECT_EQ(w.Memo1->text(), QString());
+  ASSERT_TRUE(w.LoadSourceFile(FilePath(QStringLiteral("good.wav"))));
+  EXPECT_EQ(w.StatusBar1->PanelText(0), QString());
+  EXPECT_TRUE(w.Memo1->text().contains(QStringLiteral("good.wav")));
+}
+
 struct DamagedCase {
   const char* Name;
   std::string Bytes;

@@ -85,6 +85,7 @@ TEST_F(PlaybackTest, PlaysTheSourceToItsLastFrameAfterAFadeIn) {
   ASSERT_TRUE(WaitForPlaybackEnd(w));
   EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
   EXPECT_EQ(w.ReaderPosition(), 0) << "rewound at the end";
+  EXPECT_EQ(w.ProgressBar1->value(), 0) << "the bar follows the rewind";
 
   const std::vector<std::int16_t> expected = FadedIn(source, 2);
   const std::vector<std::int16_t> heard = Aligned(Captured(), expected);

@@ -27,22 +27,26 @@ QByteArray ReadBytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Presses Stop as soon as the window's long task has started its work.
+// Presses Stop as soon as the window's long task has started its work, and
+// notes the state word the task showed then.
 class StopOnceBusy {
  public:
   explicit StopOnceBusy(TFZimba& window) {
     QObject::connect(&poll_, &QTimer::timeout, [this, &window] {
       if (!window.Control.Busy || stopped_) return;
       stopped_ = true;
+      stateWhileBusy_ = window.StatusBar1->PanelText(1);
       window.Stop->trigger();
     });
     poll_.start(0);
   }
   bool Stopped() const { return stopped_; }
+  const QString& StateWhileBusy() const { return stateWhileBusy_; }
 
  private:
   QTimer poll_;
   bool stopped_ = false;
+  QString stateWhileBusy_;
 };
 
 struct ControlsCase {
@@ -73,7 +77,7 @@ TEST_P(ConvertMatchesCliTest, WindowWritesTheSameBytesAsTheTool) {
   const QString windowOutput = FilePath(QStringLiteral("window.wav"));
   services_.FilesToSave.push_back(windowOutput);
   Click(w, w.Execute);
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("exec"));
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
   EXPECT_EQ(w.StatusBar1->PanelText(0), QString());
   EXPECT_EQ(ReadSetting(QStringLiteral("SaveFile")), windowOutput);
   EXPECT_EQ(w.ReaderPosition(), 0) << "rewound after the conversion";
@@ -146,7 +150,8 @@ TEST_F(ConvertTest, StopDuringConversionLeavesNoFile) {
   EXPECT_FALSE(QFile::exists(target));
   EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("out.wav")),
             QStringList());
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("exec"));
+  EXPECT_EQ(stop.StateWhileBusy(), QStringLiteral("exec"));
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop")) << "the state word follows the state";
   EXPECT_TRUE(w.Play2->isVisible());
   EXPECT_FALSE(w.Control.Busy);
 }
@@ -198,6 +203,12 @@ TEST_F(ConvertTest, CancelledDialogWritesNothingAndRewinds) {
   EXPECT_EQ(services_.LastSaveSuffix, QStringLiteral("wav"));
 }
 
+TEST_F(ConvertTest, WithoutALastTargetTheDialogStartsInTheSourcesFolder) {
+  TFruvowf& w = CreateWindowWithSource();
+  Click(w, w.Execute);
+  EXPECT_EQ(services_.LastSaveStart, QFileInfo(source_).absolutePath() + u'/');
+}
+
 TEST_F(ConvertTest, DialogStartsAtTheLastTarget) {
   WriteSetting(QStringLiteral("SaveFile"), QStringLiteral("/music/last.wav"));
   TFruvowf& w = CreateWindowWithSource();
@@ -236,7 +247,7 @@ TEST_P(AutoLevelTest, MovesTheLevelSliderToTheComputedPosition) {
   Click(w, w.AutoLevel);
   EXPECT_EQ(w.TrackBar1->Position(), GetParam().Position);
   EXPECT_FALSE(w.Control.FilterOff);
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("scanning"));
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
   EXPECT_EQ(w.ReaderPosition(), 0);
   EXPECT_FALSE(w.TaskRunning);
   EXPECT_FALSE(DropBlocked);
@@ -262,7 +273,9 @@ TEST_F(WindowTest, StopDuringTheScanLeavesTheLevel) {
   Click(w, w.AutoLevel);
   EXPECT_TRUE(stop.Stopped());
   EXPECT_EQ(w.TrackBar1->Position(), 17);
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("scanning"));
+  EXPECT_EQ(stop.StateWhileBusy(), QStringLiteral("scanning"));
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
+  EXPECT_EQ(w.ProgressBar1->value(), 0);
 }
 
 TEST_F(WindowTest, MonauralAutoLevelMakesTheMp3InputDecodeMono) {
