@@ -5,6 +5,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -20,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <thread>
+#include <utility>
 
 #include "ActionLink.h"
 #include "FilterCoefficients.h"
@@ -386,6 +389,12 @@ void TFZimba::ConnectHandlers() {
     services_->ShowMessage(this, QString(), QString::fromLocal8Bit(error.what()));
   };
   engine_.SetStageReporter([this](const std::string& caption, const std::string& text) {
+    // While a file opens on its own thread, what the stage says waits for
+    // this one.
+    if (opening_) {
+      reportsWhileOpening_.emplace_back(caption, text);
+      return;
+    }
     ShowOperationMessage(QString::fromStdString(caption), QString::fromStdString(text));
   });
 }
@@ -522,6 +531,12 @@ bool TFZimba::eventFilter(QObject* watched, QEvent* event) {
 // ---- The idle update, the timer and the status bar ----
 
 void TFZimba::ActionList1Update() {
+  if (opening_) {
+    // Only Stop, which ends the opening; the source is not to be asked.
+    for (QAction* command : {Rewind, Play, AutoLevel, Execute, Open1}) command->setEnabled(false);
+    Stop->setEnabled(true);
+    return;
+  }
   const bool playing = MWaveOut1.Enabled();
   Stop->setEnabled(playing || TaskRunning);
   Rewind->setEnabled(ReaderPosition() > 0 && !TaskRunning);
@@ -630,17 +645,23 @@ bool TFZimba::LoadSourceFile(const QString& path) {
   // Refusals that change nothing, playback included. A conversion or a scan
   // reads the source to its end: another file opened under it would end up
   // in its result.
-  const Engine::OpenResult refusal = TaskRunning ? Engine::OpenResult{Engine::Opened::Busy, {}} : engine_.CanOpen(file);
+  const Engine::OpenResult refusal =
+      TaskRunning || opening_ ? Engine::OpenResult{Engine::Opened::Busy, {}} : engine_.CanOpen(file);
   if (RefusedToOpen(path, refusal)) return false;
   BeginOperation();
   try {
     StopAndWait();
     WriteSetting(QStringLiteral("LoadFile"), path);
-    const Engine::OpenResult opened = engine_.Open(file);
+    const Engine::OpenResult opened = OpenAside(file, path);
     if (opened.Status == Engine::Opened::Ready) {
       SetMessageText(QString());
       ShowFileInfo();
       return true;
+    }
+    if (opened.Status == Engine::Opened::Stopped) {
+      SetMessageText(path + QStringLiteral(" ..can not open. It was stopped."));
+      Memo1->clear();
+      return false;
     }
     if (RefusedToOpen(path, opened)) return false;
   } catch (...) {
@@ -654,10 +675,47 @@ bool TFZimba::LoadSourceFile(const QString& path) {
   return false;
 }
 
+Engine::OpenResult TFZimba::OpenAside(const std::string& file, const QString& path) {
+  opening_ = true;
+  const bool dropBlocked = DropBlocked;
+  DropBlocked = true;
+  ActionList1Update();
+  openStop_ = false;
+  std::atomic<bool> done{false};
+  Engine::OpenResult result{Engine::Opened::CannotOpen, {}};
+  std::thread worker([&] {
+    result = engine_.Open(file, &openStop_);
+    done = true;
+  });
+  const Heartbeat heartbeat;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  bool told = false;
+  while (!done) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Stop, closing the window and a drop all ask for a stop.
+    if (StopRequested) openStop_ = true;
+    if (!told && elapsed.elapsed() > 300) {
+      told = true;
+      SetMessageText(path + QStringLiteral(" is being opened; Stop (F11) ends it."));
+    }
+  }
+  worker.join();
+  StopRequested = false;
+  DropBlocked = dropBlocked;
+  opening_ = false;
+  for (const auto& [caption, text] : std::exchange(reportsWhileOpening_, {})) {
+    ShowOperationMessage(QString::fromStdString(caption), QString::fromStdString(text));
+  }
+  if (told) SetMessageText(QString());
+  return result;
+}
+
 bool TFZimba::RefusedToOpen(const QString& path, const Engine::OpenResult& result) {
   switch (result.Status) {
     case Engine::Opened::Ready:
     case Engine::Opened::CannotOpen:
+    case Engine::Opened::Stopped:
       return false;
     case Engine::Opened::NotFound:
       SetMessageText(path + QStringLiteral(" is not found."));

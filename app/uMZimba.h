@@ -14,7 +14,11 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ControlAdapters.h"
 #include "Engine.h"
@@ -241,6 +245,10 @@ class TFZimba : public QMainWindow {
   // conversion or a scan runs.
   void OpenRequested(const QString& macro);
   void OpenCommandLineFile();
+  // Opens `file` on a thread of its own while events go on here, so that a
+  // long opening leaves the window responsive and Stop (F11) ends it. Only
+  // Stop is enabled meanwhile, and nothing else asks the engine.
+  Engine::OpenResult OpenAside(const std::string& file, const QString& path);
   // True, with the refusal shown, when Open or CanOpen refused `path`
   // without trying it; false for Ready and for a file that failed to open,
   // which the caller reports.
@@ -287,5 +295,8 @@ class TFZimba : public QMainWindow {
   LabelText balanceReadout_{nullptr};
   QActionGroup* channelGroup_ = nullptr;
   bool operationMessageShown_ = false;
+  bool opening_ = false;  // OpenAside runs
+  std::atomic<bool> openStop_{false};
+  std::vector<std::pair<std::string, std::string>> reportsWhileOpening_;
   bool deviceAskedForData_ = false;
 };

@@ -57,6 +57,9 @@ std::size_t FileStream::Read(void* destination, std::size_t count) {
       position_ += static_cast<std::int64_t>(n);
       continue;
     }
+    if (const std::atomic<bool>* stop = stop_.load(); stop && stop->load(std::memory_order_relaxed)) {
+      throw EFilerError(ErrorParts{path_, "was stopped", {}});
+    }
     // Refill from the current position.
     buffer_.resize(kBufferSize);
     ssize_t got;

@@ -2,6 +2,7 @@
 // byte at a time, which must not cost a system call each.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ class FileStream : public ByteStream {
   // Raises EFilerError with the system's text when the system reports a
   // failed read.
   std::size_t Read(void* destination, std::size_t count) override;
+  // Once `stop` is set, a read that needs the file raises EFilerError
+  // "was stopped": a long search can be given up from another thread.
+  void SetStopFlag(const std::atomic<bool>* stop) { stop_.store(stop); }
+
   std::int64_t Position() const override { return position_; }
   std::int64_t Size() const override { return size_; }
   bool Seek(std::int64_t position) override;
@@ -30,4 +35,6 @@ class FileStream : public ByteStream {
   // Bytes of the file from bufferStart_ on.
   std::vector<std::uint8_t> buffer_;
   std::int64_t bufferStart_ = 0;
+  // Set by the thread that opens while a decoding thread may read.
+  std::atomic<const std::atomic<bool>*> stop_{nullptr};
 };

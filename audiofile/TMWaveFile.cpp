@@ -82,27 +82,24 @@ bool TMWaveFile::HeaderStillHolds() {
   // A pipe cannot be read twice; its header was read once and stands.
   struct stat info {};
   if (::fstat(handle_.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
-  const auto opened = headerImage_;
-  const std::int32_t openedFrames = totalFrames_;
-  const std::int64_t openedOffset = dataOffset_;
-  const int openedTag = fileFormatTag_;
-  const std::string openedStep = operationText_;
+  // The places the header was read from, read again: a file written over
+  // since shows another form, format or data chunk there. A data size that
+  // grew is a file still being recorded; the frames opened with stay.
+  const std::int64_t frameBytes = std::int64_t{totalFrames_} * BlockAlign();
+  std::uint8_t form[12];
+  std::uint8_t format[kFmtBytes];
+  std::uint8_t data[8];
+  const auto readAt = [&](void* bytes, std::size_t count, std::int64_t offset) {
+    return offset >= 0 && ::pread(handle_.Get(), bytes, count, offset) == static_cast<ssize_t>(count);
+  };
   const int savedErrno = errno;
-  bool holds = true;
-  try {
-    ReadWaveHdr();
-    // The same format at the same place, and at least the frames there
-    // were; a file that grew keeps the length it was opened with.
-    holds = std::equal(opened.begin() + kFormatTag, opened.begin() + kDataId, headerImage_.begin() + kFormatTag) &&
-            dataOffset_ == openedOffset && fileFormatTag_ == openedTag && totalFrames_ >= openedFrames;
-  } catch (const EFilerError&) {
-    holds = false;
-  }
-  headerImage_ = opened;
-  totalFrames_ = openedFrames;
-  dataOffset_ = openedOffset;
-  fileFormatTag_ = openedTag;
-  operationText_ = openedStep;
+  const bool holds =
+      info.st_size >= dataOffset_ + frameBytes && readAt(form, sizeof form, 0) &&
+      readAt(format, sizeof format, formatOffset_) && readAt(data, sizeof data, dataOffset_ - 8) &&
+      std::memcmp(form, "RIFF", 4) == 0 && std::memcmp(form + 8, "WAVE", 4) == 0 &&
+      std::equal(std::begin(format), std::end(format), fileFormat_.begin()) && std::memcmp(data, "data", 4) == 0 &&
+      (data[4] | std::uint32_t{data[5]} << 8 | std::uint32_t{data[6]} << 16 | std::uint32_t{data[7]} << 24) >=
+          dataSizeAtOpen_;
   errno = savedErrno;
   return holds;
 }
@@ -282,6 +279,7 @@ void TMWaveFile::ReadWaveHdr() {
   // Checked before it replaces the current format, so a rejected file
   // leaves the object's format as it was.
   std::uint8_t format[kFmtBytes];
+  const std::int64_t formatOffset = position;
   readExactly(format, sizeof format);
 
   operationText_ = "ReadWaveHdr:Format un support";
@@ -303,6 +301,9 @@ void TMWaveFile::ReadWaveHdr() {
   const ChunkHeader chunk = WalkToDataChunk(source, fmt.Size() % 2 != 0);
 
   std::copy(std::begin(format), std::end(format), headerImage_.begin() + kFormatTag);
+  std::copy(std::begin(format), std::end(format), fileFormat_.begin());
+  formatOffset_ = formatOffset;
+  dataSizeAtOpen_ = chunk.Size();
   fileFormatTag_ = field16(kFormatTag);
   DeriveFormat();
   // A size beyond the file's end (a writer that streamed and never came
@@ -422,6 +423,11 @@ void TMWaveFile::RejectWhileOpen() {
 }
 
 long TMWaveFile::ReadBytes(void* buffer, std::size_t count) {
+  if (stop_ && stop_->load(std::memory_order_relaxed)) {
+    operationText_ = "was stopped";
+    errno = 0;
+    RaiseRead();
+  }
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < count) {

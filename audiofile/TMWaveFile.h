@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -70,6 +71,10 @@ class TMWaveFile : public TMWaveInFl {
   // Copies channels, rate and depth through the property setters.
   void Assign(const TMWaveFile& source);
 
+  // Once `stop` is set, every read raises the read error "was stopped": a
+  // header that takes long to walk can be given up from another thread.
+  void SetStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
+
   // Before OpenWrite: the data bytes the file will probably get. More than
   // a plain header can declare lays the file out for the large header from
   // the start. A wrong guess costs one move of the data when the file is
@@ -117,8 +122,8 @@ class TMWaveFile : public TMWaveInFl {
 
  private:
   void ReadWaveHdr();
-  // Reads the header of a regular file again and compares it with the one
-  // it was opened with; the object's state is left as it was.
+  // Whether a regular file still holds the header it was opened with, at
+  // the same places, and the frames counted then.
   bool HeaderStillHolds();
   void WriteWaveHdr();
   void WriteLargeHeader(std::uint64_t dataSize);
@@ -163,6 +168,12 @@ class TMWaveFile : public TMWaveInFl {
   bool largeLayout_ = false;
   std::int64_t dataOffset_ = 0;
   int fileFormatTag_ = 1;
+  // The fmt chunk's 16 bytes as the file has them, where they stand, and
+  // the data chunk's size when the header was read.
+  std::array<std::uint8_t, 16> fileFormat_{};
+  std::int64_t formatOffset_ = 0;
+  std::uint32_t dataSizeAtOpen_ = 0;
+  const std::atomic<bool>* stop_ = nullptr;
   bool sizeKnown_ = false;  // a regular file, whose length bounds the frames
   bool endedEarly_ = false;
 };

@@ -84,10 +84,16 @@ void TMacmMP3In::RaiseRead(const std::string& text) const {
   throw EReadError(ErrorParts{fileName_, text, errno != 0 ? std::strerror(errno) : std::string()});
 }
 
+void TMacmMP3In::SetStopFlag(const std::atomic<bool>* stop) {
+  stop_ = stop;
+  if (stream_) stream_->SetStopFlag(stop);
+}
+
 bool TMacmMP3In::OpenSource() {
   if (stream_) return true;
   if (!FileExists(fileName_)) return false;
   stream_ = std::make_unique<FileStream>(fileName_);
+  stream_->SetStopFlag(stop_);
   try {
     const std::string extension = UpperExtension(fileName_);
     if (extension == ".MP3") {

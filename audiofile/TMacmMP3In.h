@@ -23,6 +23,7 @@
 // so that no buffer is sized from an absurd value.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,6 +56,10 @@ class TMacmMP3In : public TMWaveInFl {
   void SetOutBitsPerSample(std::uint32_t bits);
   // Output frames per conversion step.
   std::uint32_t outBufSize = 4410;
+
+  // Once `stop` is set, reading the file raises EFilerError "was stopped";
+  // see FileStream::SetStopFlag.
+  void SetStopFlag(const std::atomic<bool>* stop);
 
   // Opens the file and reads its format when no stream is open and the file
   // exists; true when a stream is open.
@@ -118,6 +123,7 @@ class TMacmMP3In : public TMWaveInFl {
   [[noreturn]] void RaiseRead(const std::string& text) const;
 
   std::unique_ptr<FileStream> stream_;
+  const std::atomic<bool>* stop_ = nullptr;
   // Reads through stream_, so it is closed first.
   SndfileDecoder decoded_;
   SourceKind kind_ = SourceKind::Wave;

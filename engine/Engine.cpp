@@ -49,12 +49,18 @@ Engine::OpenResult Engine::CanOpen(const std::string& path) const {
   return {Opened::Ready, {}};
 }
 
-Engine::OpenResult Engine::Open(const std::string& path) {
+Engine::OpenResult Engine::Open(const std::string& path, const std::atomic<bool>* stop) {
   if (OpenResult refusal = CanOpen(path); refusal.Status != Opened::Ready) return refusal;
   hasSource_ = false;
   path_.clear();
   ErrorParts reason;
-  switch (readers_.Load(path, reason)) {
+  readers_.MacmMP3In1.SetStopFlag(stop);
+  readers_.MWaveFile1.SetStopFlag(stop);
+  const SourceReaders::Opened loaded = readers_.Load(path, reason);
+  readers_.MacmMP3In1.SetStopFlag(nullptr);
+  readers_.MWaveFile1.SetStopFlag(nullptr);
+  if (loaded != SourceReaders::Opened::Ready && stop && *stop) return {Opened::Stopped, {path, "was stopped", {}}};
+  switch (loaded) {
     case SourceReaders::Opened::Ready:
       break;
     case SourceReaders::Opened::NotFound:

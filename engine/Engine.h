@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,7 +36,8 @@ class Engine {
   // ---- Opening ----
   // NotRegular: a folder, a pipe or a device, refused before it is opened,
   // so that nothing waits for a pipe's writer or reads a device for ever.
-  enum class Opened { Ready, NotFound, NotRegular, CannotOpen, Busy };
+  // Stopped: the caller's stop flag ended a long opening.
+  enum class Opened { Ready, NotFound, NotRegular, CannotOpen, Busy, Stopped };
   struct OpenResult {
     Opened Status;
     ErrorParts Reason;  // for NotRegular, CannotOpen and Busy
@@ -44,8 +46,12 @@ class Engine {
   // Busy, or Ready when it would try the file.
   OpenResult CanOpen(const std::string& path) const;
   // The refusals of CanOpen change nothing; any other failure leaves no
-  // source open. Ready: positioned at the first frame.
-  OpenResult Open(const std::string& path);
+  // source open. Ready: positioned at the first frame. A long opening (a
+  // header of countless chunks, a slow disk) ends as Stopped, with no source
+  // open, soon after `stop` is set from another thread; Open itself may run
+  // on another thread than the other calls, as long as none of them runs
+  // meanwhile.
+  OpenResult Open(const std::string& path, const std::atomic<bool>* stop = nullptr);
   bool HasSource() const { return hasSource_; }
   // The open source's path as it was opened; empty when none is open.
   const std::string& Path() const { return path_; }

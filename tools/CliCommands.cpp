@@ -65,6 +65,7 @@ void OpenSource(const std::string& path, OpenedSource& opened, const SourceOpene
     case Engine::Opened::NotRegular:
     case Engine::Opened::CannotOpen:
     case Engine::Opened::Busy:
+    case Engine::Opened::Stopped:
       throw CliFailure(path + " ..can not open.\n" + result.Reason.OneLine());
   }
 }

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
+#include "ProcessFlags.h"
 #include "Settings.h"
 #include "TFileDialog.h"
 #include "TStatusBar.h"
@@ -109,9 +111,10 @@ TEST_F(OpenSourceTest, FoldersPipesAndDevicesAreRefusedAtOnceWithTheReason) {
   ASSERT_TRUE(w.LoadSourceFile(wav));
   const QString pipe = FilePath(QStringLiteral("pipe.mp3"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-  for (const auto& [path, why] : {std::pair{folder_.path(), QStringLiteral("It is a folder.")},
-                                  std::pair{pipe, QStringLiteral("It is not a regular file.")},
-                                  std::pair{QStringLiteral("/dev/zero"), QStringLiteral("It is not a regular file.")}}) {
+  for (const auto& [path, why] :
+       {std::pair{folder_.path(), QStringLiteral("It is a folder.")},
+        std::pair{pipe, QStringLiteral("It is not a regular file.")},
+        std::pair{QStringLiteral("/dev/zero"), QStringLiteral("It is not a regular file.")}}) {
     EXPECT_FALSE(w.LoadSourceFile(path));
     EXPECT_EQ(w.StatusBar1->PanelText(0), path + QStringLiteral(" ..can not open. ") + why);
     EXPECT_EQ(w.ReaderPosition(), 0) << "the open source stays open";
@@ -131,6 +134,38 @@ TEST_F(OpenSourceTest, AFailedOpenClearsTheInformationAndTheNextOpenTheMessage) 
   ASSERT_TRUE(w.LoadSourceFile(FilePath(QStringLiteral("good.wav"))));
   EXPECT_EQ(w.StatusBar1->PanelText(0), QString());
   EXPECT_TRUE(w.Memo1->text().contains(QStringLiteral("good.wav")));
+}
+
+// A WAV file whose format comes after millions of empty chunks: its header
+// takes long to walk, as a slow disk would.
+std::string SlowHeaderWav() {
+  std::string chunks;
+  for (int i = 0; i < 2500000; ++i) chunks.append("JUNK\0\0\0\0", 8);
+  return Riff(chunks + Fmt(2) + Data(Ramp(400)));
+}
+
+// The window goes on while a file opens, and Stop ends the opening.
+TEST_F(OpenSourceTest, ALongOpeningLeavesTheWindowResponsiveAndStopEndsIt) {
+  TFruvowf& w = CreateWindow();
+  const QString slow = WriteFile(QStringLiteral("slow.wav"), SlowHeaderWav());
+  int ticksWhileOpening = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    // Stop is enabled with nothing playing only while a file opens.
+    if (!w.Stop->isEnabled() || w.MWaveOut1.Enabled()) return;
+    if (++ticksWhileOpening == 3) w.Stop->trigger();
+  });
+  ticker.start(1);
+  EXPECT_FALSE(w.LoadSourceFile(slow));
+  ticker.stop();
+  EXPECT_GE(ticksWhileOpening, 3);
+  EXPECT_EQ(w.StatusBar1->PanelText(0), slow + QStringLiteral(" ..can not open. It was stopped."));
+  EXPECT_LT(w.ReaderPosition(), 0);
+  EXPECT_FALSE(DropBlocked);
+  w.ActionList1Update();
+  EXPECT_TRUE(w.Open1->isEnabled());
+  EXPECT_TRUE(w.LoadSourceFile(slow)) << "opens in full when nobody stops it";
+  EXPECT_EQ(InfoLines(w).value(5), QStringLiteral("SampleCount:200"));
 }
 
 struct DamagedCase {
