@@ -104,6 +104,16 @@ bool TMWaveFile::HeaderStillHolds() {
   return holds;
 }
 
+bool TMWaveFile::SeekFrame(std::int32_t frame) {
+  if (openMode_ != kReading) return false;
+  frame = std::clamp(frame, std::int32_t{0}, totalFrames_);
+  const int savedErrno = errno;
+  const bool moved = ::lseek(handle_.Get(), dataOffset_ + std::int64_t{frame} * BlockAlign(), SEEK_SET) >= 0;
+  errno = savedErrno;
+  if (moved) framesRead_ = frame;
+  return moved;
+}
+
 int TMWaveFile::Progress() {
   if (totalFrames_ < 100) return 0;
   return framesRead_ / (totalFrames_ / 100);

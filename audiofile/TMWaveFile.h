@@ -103,6 +103,9 @@ class TMWaveFile : public TMWaveInFl {
   // Appends `frames` frames of nChannels samples.
   void WriteBlock16(const std::int16_t* buffer, int frames);
   bool EndOfData() const { return framesRead_ >= totalFrames_; }
+  // Goes to `frame` (within the data) for the next read; false for a file
+  // that is not open or cannot seek (a pipe).
+  bool SeekFrame(std::int32_t frame);
   // A block since the last Restart came back short of the frames the header
   // promised: the file got shorter while it was open. Pipes, whose length
   // is only what they claim, never count as shortened.

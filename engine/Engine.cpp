@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "EnhanceFilter.h"
 #include "FilterControl.h"
@@ -70,6 +71,8 @@ Engine::OpenResult Engine::Open(const std::string& path, const std::atomic<bool>
   }
   hasSource_ = true;
   path_ = path;
+  positionFrames_ = 0;
+  lengthFrames_ = -1;
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
     device_ = info.st_dev;
@@ -109,6 +112,7 @@ bool Engine::AtEnd() const {
 
 TaskResult Engine::Rewind() {
   if (!hasSource_) return TaskResult::Done();
+  positionFrames_ = 0;
   const int reportsBefore = reports_;
   try {
     if (readers_.Reader().Restart()) return TaskResult::Done();
@@ -118,6 +122,45 @@ TaskResult Engine::Rewind() {
   return RewindFailure(reportsBefore);
 }
 
+std::int64_t Engine::LengthFrames() {
+  if (!hasSource_) return 0;
+  if (lengthFrames_ >= 0) return lengthFrames_;
+  try {
+    return std::max<std::int64_t>(readers_.EstimatedFrames(), 0);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+TaskResult Engine::Seek(std::int64_t frame) {
+  if (!hasSource_) return TaskResult::Failed({{}, "No file is open", {}});
+  frame = std::max<std::int64_t>(frame, 0);
+  if (!readers_.IsMp3Source) {
+    TMWaveFile& wave = readers_.MWaveFile1;
+    const auto target = static_cast<std::int32_t>(std::min<std::int64_t>(frame, wave.TotalFrames()));
+    if (!wave.SeekFrame(target)) return TaskResult::Failed({path_, "can not be read from there", {}});
+    positionFrames_ = target;
+    return TaskResult::Done();
+  }
+  TaskResult rewound = Rewind();
+  if (!rewound.IsDone()) return rewound;
+  TMacmMP3In& decoded = readers_.MacmMP3In1;
+  const int channels = std::max<int>(decoded.outChannels(), 1);
+  std::vector<std::int16_t> dropped(8192);
+  const int framesPerRead = static_cast<int>(dropped.size()) / channels;
+  try {
+    while (positionFrames_ < frame) {
+      const int want = static_cast<int>(std::min<std::int64_t>(framesPerRead, frame - positionFrames_));
+      const int got = decoded.ReadSamples(dropped.data(), want * channels - 1);
+      if (got <= 0) break;
+      positionFrames_ += got;
+    }
+  } catch (const std::exception& error) {
+    return TaskResult::Failed(ExplainError(error, path_));
+  }
+  return TaskResult::Done();
+}
+
 Engine::Block Engine::ReadBlock(std::int16_t* buffer, int lastIndex, bool stereo) {
   try {
     // The buffer holds frames of the caller's layout; a reader in another
@@ -125,6 +168,8 @@ Engine::Block Engine::ReadBlock(std::int16_t* buffer, int lastIndex, bool stereo
     if ((Channels() == 2) != stereo) throw std::runtime_error("the playback format no longer matches the source");
     const int frames = readers_.IsMp3Source ? readers_.MacmMP3In1.ReadSamples(buffer, lastIndex)
                                             : readers_.MWaveFile1.ReadBlock16(buffer, lastIndex, stereo);
+    positionFrames_ += frames;
+    if (frames == 0 && AtEnd() && !readers_.DataIncomplete()) lengthFrames_ = positionFrames_;
     return {frames, TaskResult::Done()};
   } catch (const std::exception& error) {
     // A reader that failed mid-stream cannot be trusted to go on; the next

@@ -73,6 +73,20 @@ class Engine {
   PcmFormat BlockFormat() const;
   // Position in the source's own unit; -1 when nothing can be read.
   std::int64_t Position();
+  // The source's length in 44100 Hz frames: exact for a file read directly
+  // and for one read to its end since it opened, else estimated from the
+  // header; 0 when it does not tell.
+  std::int64_t LengthFrames();
+  // The frame the next ReadBlock delivers: frames read since the last
+  // rewind or seek, and where that went.
+  std::int64_t PositionFrames() const { return positionFrames_; }
+  // Goes to `frame` (clamped to the start) for the next ReadBlock. A file
+  // read directly moves there at once. A decoded source is decoded from its
+  // start and the frames before are dropped, so each frame is exactly the
+  // one a reading from the start gives, decoder delays and resampler state
+  // included; that costs about the time of decoding up to there. Past the
+  // end it stands at the end.
+  TaskResult Seek(std::int64_t frame);
   int Progress();
   int Channels() const;
   bool AtEnd() const;
@@ -136,6 +150,8 @@ class Engine {
   int reports_ = 0;
   bool hasSource_ = false;
   bool busy_ = false;
+  std::int64_t positionFrames_ = 0;
+  std::int64_t lengthFrames_ = -1;  // known once the end was read
   std::string path_;
   // The open file's identity, to know it under another name.
   dev_t device_ = 0;

@@ -254,6 +254,61 @@ TEST_F(EngineTest, AWriteFailureNamesTheTargetAndTheSystemsReason) {
   EXPECT_EQ(result.Reason().SystemText, std::strerror(ENOENT));
 }
 
+// ---- Seeking ---------------------------------------------------------------------------
+
+// Every frame from `from` on, read in blocks of `frames`.
+std::vector<std::int16_t> ReadFrom(Engine& engine, int channels, int frames = 4410) {
+  std::vector<std::int16_t> all;
+  std::vector<std::int16_t> block(static_cast<std::size_t>(frames * channels));
+  for (;;) {
+    const Engine::Block read = engine.ReadBlock(block.data(), frames * channels - 1, channels == 2);
+    EXPECT_TRUE(read.Result.IsDone());
+    if (read.Frames <= 0) return all;
+    all.insert(all.end(), block.begin(), block.begin() + read.Frames * channels);
+  }
+}
+
+struct SeekCase {
+  const char* name;
+  const char* file;  // in the test data, or "" for a WAV made here
+  bool decoded;
+};
+
+class Seeking : public EngineTest, public testing::WithParamInterface<SeekCase> {};
+
+// After a seek, each frame is the one a reading from the start gives there,
+// for a WAV read directly and for every decoded kind alike.
+TEST_P(Seeking, GoesToTheFrameAReadingFromTheStartGives) {
+  const SeekCase& c = GetParam();
+  const std::string path = *c.file ? std::string(RUVOWF_TEST_DATA) + "/" + c.file : OneSecondWav("in.wav");
+  Open(path);
+  EXPECT_EQ(engine.IsDecoded(), c.decoded);
+  // An estimate from the header until the end is reached (the MP3 files
+  // count their encoder's info frame and tags).
+  EXPECT_NEAR(static_cast<double>(engine.LengthFrames()), 44100 * (c.decoded ? 0.5 : 1), 44100 * 0.6);
+  const std::vector<std::int16_t> whole = ReadFrom(engine, 2);
+  const std::int64_t frames = static_cast<std::int64_t>(whole.size() / 2);
+  EXPECT_EQ(engine.LengthFrames(), frames) << "known exactly once read to the end";
+  for (const std::int64_t at : {frames / 2, std::int64_t{1}, frames - 777, std::int64_t{0}}) {
+    ASSERT_TRUE(engine.Seek(at).IsDone()) << at;
+    EXPECT_EQ(engine.PositionFrames(), at);
+    const std::vector<std::int16_t> rest = ReadFrom(engine, 2, 1234);
+    ASSERT_EQ(rest.size(), whole.size() - static_cast<std::size_t>(2 * at)) << at;
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), whole.begin() + 2 * at)) << at;
+    EXPECT_EQ(engine.PositionFrames(), frames);
+  }
+  ASSERT_TRUE(engine.Seek(frames + 5000).IsDone());
+  EXPECT_EQ(engine.PositionFrames(), frames) << "past the end it stands at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, Seeking,
+                         testing::Values(SeekCase{"Wav", "", false},
+                                         SeekCase{"Mp3", "tone44k_stereo.mp3", true},
+                                         SeekCase{"Mp3At48000", "tone48k_stereo.mp3", true},
+                                         SeekCase{"Flac", "tone44k_stereo.flac", true},
+                                         SeekCase{"Opus", "tone48k_stereo.opus", true}),
+                         [](const testing::TestParamInfo<SeekCase>& info) { return info.param.name; });
+
 // ---- Playback reads -----------------------------------------------------------------
 
 TEST_F(EngineTest, ABlockReadInTheOtherLayoutFailsAndClosesTheSource) {
