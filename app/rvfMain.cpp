@@ -13,6 +13,7 @@
 #include "MyHSlide.h"
 #include "PictureTray.h"
 #include "SkinPictures.h"
+#include "TSeekBar.h"
 #include "TStatusBar.h"
 
 namespace {
@@ -36,7 +37,7 @@ QFrame#Bevel1, QFrame#Bevel2, QFrame#Bevel3, QFrame#Bevel4, QFrame#Bevel5, QFram
   border-bottom-color: #6A6E76;
 }
 QLabel { color: #DEE2E6; }
-QLabel#L1, QLabel#L2, QLabel#L3 { color: #FFB84A; }
+QLabel#L1, QLabel#L2, QLabel#L3, QLabel#TimeReadout { color: #FFB84A; }
 QProgressBar { background: #15161A; border: 1px solid #0C0D0F; border-radius: 2px; }
 QProgressBar::chunk {
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFD08A, stop:1 #D9862A);
@@ -161,7 +162,8 @@ void TFruvowf::AddFilterModes() {
 
 void TFruvowf::ApplyLayout() {
   SetClientSize(450, 339);
-  Place(ProgressBar1, 6, 8, 435, 17);
+  Place(ProgressBar1, 6, 8, 345, 17);
+  Place(TimeReadout, 354, 8, 87, 17);
   const int columnX[] = {8, 88, 168};
   const int sliderX[] = {25, 109, 188};
   for (int i = 0; i < 3; ++i) PlaceColumn(i, {columnX[i], 273, sliderX[i], 217, 264, 288});

@@ -34,6 +34,7 @@
 #include "Settings.h"
 #include "SkinPictures.h"
 #include "TFileDialog.h"
+#include "TSeekBar.h"
 #include "TStatusBar.h"
 #include "rvfConst.h"
 
@@ -120,6 +121,12 @@ QAction* NewSeparator(QMenu* menu, const char* name) {
   return separator;
 }
 
+// Frames of 44100 Hz as m:ss; minutes go on past the hour.
+QString TimeText(std::int64_t frames) {
+  const std::int64_t seconds = std::max<std::int64_t>(frames, 0) / 44100;
+  return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 bool IsExistingFile(const QString& path) {
   const QFileInfo info(path);
   return info.exists() && !info.isDir();
@@ -167,10 +174,12 @@ void TFZimba::CreateComponents() {
   setCentralWidget(client_);
   QWidget* c = client_;
 
-  ProgressBar1 = Named(new QProgressBar(c), "ProgressBar1");
+  ProgressBar1 = Named(new TSeekBar(c), "ProgressBar1");
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
+  TimeReadout = NewLabel(c, "TimeReadout", QStringLiteral("0:00 / 0:00"));
+  TimeReadout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   Bevel1 = NewBevel(c, "Bevel1");
   Bevel3 = NewBevel(c, "Bevel3");
@@ -269,7 +278,8 @@ void TFZimba::CreateComponents() {
 
   // The base layout: three slider columns, the lamps and buttons beside
   // them, the information panel below.
-  Place(ProgressBar1, 6, 8, 481, 17);
+  Place(ProgressBar1, 6, 8, 391, 17);
+  Place(TimeReadout, 400, 8, 87, 17);
   for (int i = 0; i < 3; ++i) {
     const int x = 8 + 80 * i;
     PlaceColumn(i, {x, 265, x + 17, 209, 256, 276});
@@ -371,6 +381,18 @@ void TFZimba::ConnectHandlers() {
   BlendBMP2->OnClick = [this](QObject*) { BlendBMP2Click(); };
   Label10->installEventFilter(this);
 
+  ProgressBar1->OnPreview = [this](double fraction) {
+    if (TaskRunning || opening_ || !engine_.HasSource()) return;
+    const std::int64_t length = engine_.LengthFrames();
+    ProgressBar1->setValue(static_cast<int>(fraction * 100));
+    TimeReadout->setText(TimeText(static_cast<std::int64_t>(fraction * double(length))) + QStringLiteral(" / ") +
+                         TimeText(length));
+  };
+  ProgressBar1->OnSeek = [this](double fraction) {
+    if (TaskRunning || opening_ || !engine_.HasSource()) return;
+    SeekTo(static_cast<std::int64_t>(fraction * double(engine_.LengthFrames())));
+  };
+  ProgressBar1->OnStep = [this](int steps, bool toStart) { StepSeek(steps, toStart); };
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   StatusBar1->OnResize = [this] { StatusBar1Resize(); };
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
@@ -561,6 +583,8 @@ int BalanceDetent(int position, int min, int max) { return max * ((max / 4 + pos
 
 void TFZimba::Timer1Timer() {
   if (BlendBMP1->BlendRatio() > 0) BlendBMP1->SetBlendRatio(BlendBMP1->BlendRatio() - 4);
+  // Marks of clipping stand for the settings they were made with.
+  if (ProgressBar1->ClipMarkCount() > 0 && CurrentClipSettings() != clipSettings_) ProgressBar1->ClearClipMarks();
   const int filterLamp = BlendBMP2->BlendRatio();
   if (Control.FilterOff && filterLamp > 0) BlendBMP2->SetBlendRatio(std::max(filterLamp - 50, 0));
   if (!Control.FilterOff && filterLamp < 100) BlendBMP2->SetBlendRatio(std::min(filterLamp + 50, 100));
@@ -630,6 +654,43 @@ void TFZimba::ApplyFilterMode() {
 
 void TFZimba::OnOverFlow() { BlendBMP1->SetBlendRatio(100); }
 
+TFZimba::ClipSettings TFZimba::CurrentClipSettings() const {
+  const auto* mode1 = findChild<QAction*>(QStringLiteral("Tesviamode11"));
+  return {TrackBar1->Position(), TrackBar2->Position(), TrackBar3->Position(), Control.FilterOff,
+          mode1 && mode1->isChecked()};
+}
+
+void TFZimba::MarkClip() {
+  const ClipSettings now = CurrentClipSettings();
+  if (now != clipSettings_) {
+    ProgressBar1->ClearClipMarks();
+    clipSettings_ = now;
+  }
+  ProgressBar1->AddClipMark(engine_.ReadFraction());
+}
+
+void TFZimba::ShowPosition() {
+  ProgressBar1->setValue(ProgressPercent());
+  const QString text = TimeText(engine_.PositionFrames()) + QStringLiteral(" / ") + TimeText(engine_.LengthFrames());
+  if (TimeReadout->text() != text) TimeReadout->setText(text);
+}
+
+void TFZimba::SeekTo(std::int64_t frame) {
+  if (TaskRunning || opening_ || !engine_.HasSource()) return;
+  const bool playing = MWaveOut1.Enabled();
+  if (playing) StopAndWait();
+  const TaskResult moved = engine_.Seek(frame);
+  if (moved.IsFailed()) SetMessageText(FailureText(moved));
+  ShowPosition();
+  if (playing && moved.IsDone()) PlayStart();
+}
+
+void TFZimba::StepSeek(int steps, bool toStart) {
+  if (TaskRunning || opening_ || !engine_.HasSource()) return;
+  constexpr std::int64_t kStepFrames = 5 * 44100;
+  SeekTo(toStart ? 0 : std::max<std::int64_t>(engine_.PositionFrames() + steps * kStepFrames, 0));
+}
+
 void TFZimba::BeginOperation() { operationMessageShown_ = false; }
 
 void TFZimba::ShowOperationMessage(const QString& caption, const QString& text) {
@@ -655,7 +716,9 @@ bool TFZimba::LoadSourceFile(const QString& path) {
     const Engine::OpenResult opened = OpenAside(file, path);
     if (opened.Status == Engine::Opened::Ready) {
       SetMessageText(QString());
+      ProgressBar1->ClearClipMarks();
       ShowFileInfo();
+      ShowPosition();
       return true;
     }
     if (opened.Status == Engine::Opened::Stopped) {

@@ -24,6 +24,7 @@
 #include "Engine.h"
 #include "FilterControl.h"
 #include "TMWaveOut.h"
+#include "TSeekBar.h"
 #include "UserServices.h"
 
 class QAction;
@@ -53,7 +54,9 @@ class TFZimba : public QMainWindow {
   ~TFZimba() override;
 
   // ---- Components, each also known by its name as object name ----
-  QProgressBar* ProgressBar1;
+  TSeekBar* ProgressBar1;
+  // "m:ss / m:ss": where playback is and how long the source lasts.
+  QLabel* TimeReadout;
   QToolButton* BitRewind;
   QToolButton* BitStop;
   QToolButton* Play2;
@@ -163,6 +166,12 @@ class TFZimba : public QMainWindow {
 
   // Playback.
   void PlayStart();
+  // Goes to `frame` of the source, as a rewind goes to the start: playback
+  // that runs stops (its queued blocks play out), the reader moves, and it
+  // starts again there with a fresh filter and a fade-in.
+  void SeekTo(std::int64_t frame);
+  // The position on the bar and in the time readout.
+  void ShowPosition();
   void MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveHDR& Dhdr, bool& uf);
   void MWaveOut1DataEnd(TMWaveOut& Sender);
 
@@ -294,7 +303,19 @@ class TFZimba : public QMainWindow {
   LabelText amountReadout_{nullptr};
   LabelText balanceReadout_{nullptr};
   QActionGroup* channelGroup_ = nullptr;
+  // Clip marks stand for the settings they were made with.
+  struct ClipSettings {
+    int Level, Amount, Balance;
+    bool FilterOff, Mode1;
+    bool operator==(const ClipSettings&) const = default;
+  };
+  ClipSettings CurrentClipSettings() const;
+  void MarkClip();
+  // Seek steps, five seconds each, from the bar's keys.
+  void StepSeek(int steps, bool toStart);
   bool operationMessageShown_ = false;
+  ClipSettings clipSettings_{};
+  int clippedBlocks_ = 0;
   bool opening_ = false;  // OpenAside runs
   std::atomic<bool> openStop_{false};
   std::vector<std::pair<std::string, std::string>> reportsWhileOpening_;

@@ -3,6 +3,7 @@
 #include <QProgressBar>
 
 #include "PictureTray.h"
+#include "TSeekBar.h"
 #include "TStatusBar.h"
 #include "uMZimba.h"
 
@@ -107,15 +108,18 @@ void TFZimba::MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveHDR& Dhd
   // The whole block goes through the filter, silence after the end of
   // the data included, so its state runs on without a gap.
   const bool clipped = stereo ? Control.Filter.ProcessStereo(samples, Siz) : Control.Filter.ProcessMono(samples, Siz);
-  if (!StopRequested) ProgressBar1->setValue(ProgressPercent());
-  if (clipped) OnOverFlow();
+  if (!StopRequested) ShowPosition();
+  if (clipped) {
+    OnOverFlow();
+    if (!StopRequested) MarkClip();
+  }
   uf = read.Frames > 0 && !StopRequested;
 }
 
 void TFZimba::MWaveOut1DataEnd(TMWaveOut&) {
   if (ReaderAtEnd()) {
     RewindReader();
-    ProgressBar1->setValue(ProgressPercent());
+    ShowPosition();
   }
   AwaitingEnd = false;
   SetStateText(QStringLiteral("stop"));
@@ -131,4 +135,5 @@ void TFZimba::RewindExecute() {
   StopRequested = true;
   if (MWaveOut1.Enabled()) StopAndWait();
   RewindReader();
+  ShowPosition();
 }

@@ -14,6 +14,7 @@
 #include "ProcessFlags.h"
 #include "Settings.h"
 #include "TFileDialog.h"
+#include "TSeekBar.h"
 #include "TStatusBar.h"
 #include "uMZimba.h"
 
@@ -52,7 +53,9 @@ void TFZimba::EndTask(const TaskResult& result) {
   SetStateText(QStringLiteral("stop"));
   RewindReader();
   // A full bar says the file was converted; anything else starts again.
-  if (!result.IsDone()) ProgressBar1->setValue(0);
+  const int bar = ProgressBar1->value();
+  ShowPosition();
+  if (result.IsDone()) ProgressBar1->setValue(bar);
   if (result.IsFailed()) SetMessageText(FailureText(result));
 }
 
@@ -98,6 +101,7 @@ void TFZimba::ExecuteExecute() {
         return;
       } else {
         WriteSetting(QStringLiteral("SaveFile"), target);
+        clippedBlocks_ = 0;
         result = ConvertTo(target, channels);
       }
     }
@@ -105,6 +109,10 @@ void TFZimba::ExecuteExecute() {
     result = TaskResult::Failed(ExplainError(error, {}));
   }
   EndTask(result);
+  if (result.IsDone() && clippedBlocks_ > 0) {
+    SetMessageText(clippedBlocks_ == 1 ? QStringLiteral("clipped in 1 block")
+                                       : QStringLiteral("clipped in %1 blocks").arg(clippedBlocks_));
+  }
 }
 
 TaskResult TFZimba::RunBusy(const std::function<TaskResult(ConvertHooks& hooks)>& operation) {
@@ -133,7 +141,11 @@ TaskResult TFZimba::ConvertTo(const QString& target, int channels) {
       bar->setValue(percent);
       bar->repaint();
     };
-    hooks.ReportOverflow = [this] { OnOverFlow(); };
+    hooks.ReportOverflow = [this] {
+      OnOverFlow();
+      MarkClip();
+      ++clippedBlocks_;
+    };
     return engine_.Convert(QFile::encodeName(target).toStdString(), channels, Control.Filter, hooks);
   });
 }

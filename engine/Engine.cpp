@@ -122,6 +122,15 @@ TaskResult Engine::Rewind() {
   return RewindFailure(reportsBefore);
 }
 
+double Engine::ReadFraction() {
+  if (!hasSource_) return 0;
+  TMWaveInFl& reader = readers_.Reader();
+  const std::int64_t length = reader.DataLength();
+  const std::int64_t position = reader.DataPosition();
+  if (length <= 0 || position < 0) return 0;
+  return std::min(1.0, static_cast<double>(position) / static_cast<double>(length));
+}
+
 std::int64_t Engine::LengthFrames() {
   if (!hasSource_) return 0;
   if (lengthFrames_ >= 0) return lengthFrames_;

@@ -77,6 +77,9 @@ class Engine {
   // and for one read to its end since it opened, else estimated from the
   // header; 0 when it does not tell.
   std::int64_t LengthFrames();
+  // How far the reader in use has read, 0 to 1, in its own unit: where a
+  // block read now lies, for playback and the whole-file operations alike.
+  double ReadFraction();
   // The frame the next ReadBlock delivers: frames read since the last
   // rewind or seek, and where that went.
   std::int64_t PositionFrames() const { return positionFrames_; }

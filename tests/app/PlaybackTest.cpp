@@ -2,6 +2,8 @@
 // the "sound card" is compared sample for sample with the source.
 #include <QAction>
 #include <QFile>
+#include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <cstring>
 
@@ -270,6 +272,108 @@ TEST_F(PlaybackTest, ModeChosenDuringPlaybackWaitsForTheNextStart) {
   w.PlayStart();
   EXPECT_FALSE(SoftStart);
   w.StopExecute();
+}
+
+// ---- Seeking ----
+
+// The samples `ruvowf-cli convert` writes for `source` with the filter
+// passing the sound through, as the pass-through window plays it.
+std::vector<std::int16_t> ToolOutput(const QString& source, const QString& output) {
+  QProcess cli;
+  cli.start(QStringLiteral(RUVOWF_CLI),
+            {QStringLiteral("convert"), source, output, QStringLiteral("--filter"), QStringLiteral("off"),
+             QStringLiteral("--level"), QStringLiteral("100"), QStringLiteral("--mode"), QStringLiteral("2")});
+  EXPECT_TRUE(cli.waitForFinished(30000));
+  EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+  QFile file(output);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll().mid(44);
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size()) / 2);
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+  return samples;
+}
+
+struct SeekCase {
+  const char* Name;
+  const char* File;  // in the test data, or "" for a WAV made here
+  int Block;         // the playback block, in frames
+  bool WhilePlaying;
+};
+
+class SeekTest : public PlaybackTest, public ::testing::WithParamInterface<SeekCase> {};
+
+// After a seek the sound goes on from the chosen frame as a fresh start
+// does: the first block fades in and the filter starts afresh. With the
+// filter passing the sound through, that fade is the only difference from
+// what the tool writes from that frame on.
+TEST_P(SeekTest, PlaysFromTheChosenFrameWhatTheToolWritesFromThere) {
+  const SeekCase& c = GetParam();
+  TFruvowf& w = CreatePassThroughWindow();
+  const QString source = *c.File ? QStringLiteral(RUVOWF_TEST_DATA "/") + QString::fromLatin1(c.File)
+                                 : WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 2, 7, 11)));
+  const std::vector<std::int16_t> tool = ToolOutput(source, FilePath(QStringLiteral("tool.wav")));
+  const std::int64_t middle = static_cast<std::int64_t>(tool.size() / 4);  // frames of stereo: the middle
+  ASSERT_TRUE(w.LoadSourceFile(source));
+  if (c.WhilePlaying) {
+    w.PlayStart();
+    ASSERT_TRUE(PumpUntil([&] { return w.ReaderPosition() > 0; }, 5000));
+  }
+  w.SeekTo(middle);
+  if (!c.WhilePlaying) {
+    EXPECT_EQ(w.TimeReadout->text(), QStringLiteral("0:%1 / 0:%2")
+                                         .arg(middle / 44100, 2, 10, QLatin1Char('0'))
+                                         .arg(tool.size() / 2 / 44100, 2, 10, QLatin1Char('0')));
+    EXPECT_FALSE(w.MWaveOut1.Enabled()) << "a seek does not start playback";
+    w.PlayStart();
+  }
+  EXPECT_TRUE(w.MWaveOut1.Enabled());
+  ASSERT_TRUE(WaitForPlaybackEnd(w));
+  const std::vector<std::int16_t> fromThere(tool.begin() + 2 * middle, tool.end());
+  const std::vector<std::int16_t> expected = FadedIn(fromThere, 2, 0, c.Block);
+  const std::vector<std::int16_t> heard = Aligned(Captured(), expected);
+  ASSERT_GE(heard.size(), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SeekTest,
+                         ::testing::Values(SeekCase{"Wav", "", kBlock, false},
+                                           SeekCase{"WavWhilePlaying", "", kBlock, true},
+                                           SeekCase{"Mp3", "tone44k_stereo.mp3", 4096, false},
+                                           SeekCase{"Mp3WhilePlaying", "tone44k_stereo.mp3", 4096, true}),
+                         [](const ::testing::TestParamInfo<SeekCase>& info) { return info.param.Name; });
+
+TEST_F(PlaybackTest, TheBarTakesTheUserThereAndItsKeysStepFiveSeconds) {
+  TFruvowf& w = CreatePassThroughWindow();
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("long.wav"), Wav(2, Ramp(2 * 44100 * 20)))));
+  EXPECT_EQ(w.TimeReadout->text(), QStringLiteral("0:00 / 0:20"));
+  QTest::mouseClick(w.ProgressBar1, Qt::LeftButton, {}, QPoint(w.ProgressBar1->width() / 2, 5));
+  EXPECT_NEAR(w.ReaderPosition(), 10 * 44100, 44100 / 2);
+  EXPECT_EQ(w.TimeReadout->text(), QStringLiteral("0:10 / 0:20"));
+  w.ProgressBar1->setFocus();
+  QTest::keyClick(w.ProgressBar1, Qt::Key_Right);
+  EXPECT_EQ(w.TimeReadout->text(), QStringLiteral("0:15 / 0:20"));
+  QTest::keyClick(w.ProgressBar1, Qt::Key_Left);
+  QTest::keyClick(w.ProgressBar1, Qt::Key_Left);
+  EXPECT_EQ(w.TimeReadout->text(), QStringLiteral("0:05 / 0:20"));
+  QTest::keyClick(w.ProgressBar1, Qt::Key_Home);
+  EXPECT_EQ(w.ReaderPosition(), 0);
+}
+
+// A loud file clips; the places show on the bar until a setting changes.
+TEST_F(PlaybackTest, ClipsAreMarkedOnTheBarUntilASettingChanges) {
+  TFruvowf& w = CreateWindow();
+  std::vector<std::int16_t> loud(2 * 44100);
+  for (std::size_t i = 0; i < loud.size(); ++i) loud[i] = (i / 200) % 2 ? 32000 : -32000;
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("loud.wav"), Wav(2, loud))));
+  w.TrackBar1->SetPosition(0);
+  w.PlayStart();
+  ASSERT_TRUE(WaitForPlaybackEnd(w));
+  EXPECT_GT(w.ProgressBar1->ClipMarkCount(), 0);
+  w.Timer1Timer();
+  EXPECT_GT(w.ProgressBar1->ClipMarkCount(), 0) << "kept while nothing changes";
+  w.TrackBar1->SetPosition(50);
+  w.Timer1Timer();
+  EXPECT_EQ(w.ProgressBar1->ClipMarkCount(), 0);
 }
 
 }  // namespace

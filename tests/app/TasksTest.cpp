@@ -78,7 +78,7 @@ TEST_P(ConvertMatchesCliTest, WindowWritesTheSameBytesAsTheTool) {
   services_.FilesToSave.push_back(windowOutput);
   Click(w, w.Execute);
   EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
-  EXPECT_EQ(w.StatusBar1->PanelText(0), QString());
+  const QString windowMessage = w.StatusBar1->PanelText(0);
   EXPECT_EQ(ReadSetting(QStringLiteral("SaveFile")), windowOutput);
   EXPECT_EQ(w.ReaderPosition(), 0) << "rewound after the conversion";
   EXPECT_FALSE(w.TaskRunning);
@@ -93,10 +93,20 @@ TEST_P(ConvertMatchesCliTest, WindowWritesTheSameBytesAsTheTool) {
        QString::number(c.Mode), QStringLiteral("--channels"),
        c.Stereo ? QStringLiteral("stereo") : QStringLiteral("mono")});
   ASSERT_TRUE(cli.waitForFinished(30000));
-  ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+  const QString cliMessage = QString::fromUtf8(cli.readAllStandardError());
+  ASSERT_EQ(cli.exitCode(), 0) << cliMessage.toStdString();
   const QByteArray written = ReadBytes(windowOutput);
   EXPECT_GT(written.size(), 44);
   EXPECT_TRUE(written == ReadBytes(cliOutput)) << "the window's file differs from the tool's";
+  // Both count the clipped blocks alike; the window says nothing else.
+  if (windowMessage.isEmpty()) {
+    EXPECT_EQ(cliMessage, QString());
+  } else {
+    EXPECT_TRUE(windowMessage.startsWith(QStringLiteral("clipped in "))) << windowMessage.toStdString();
+    EXPECT_TRUE(cliMessage.contains(QStringLiteral("the sound was ") + windowMessage + u';'))
+        << cliMessage.toStdString();
+    EXPECT_GT(w.ProgressBar1->ClipMarkCount(), 0) << "marks where it clipped";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, ConvertMatchesCliTest,

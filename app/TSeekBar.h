@@ -1,0 +1,42 @@
+// The window's progress bar, which also takes the user to a place: a click
+// or a drag chooses where playback goes on (taken when the button is let
+// go), and with the keyboard focus Left and Right step five seconds back or
+// on and Home goes to the start. It draws a thin mark wherever the output
+// clipped, and a mark of the focus in the skin's amber.
+#pragma once
+
+#include <QProgressBar>
+#include <functional>
+#include <vector>
+
+class TSeekBar : public QProgressBar {
+ public:
+  explicit TSeekBar(QWidget* parent = nullptr);
+
+  // A place chosen with the mouse, 0 to 1 along the bar.
+  std::function<void(double fraction)> OnSeek;
+  // While the button is held: the place the pointer is at, 0 to 1.
+  std::function<void(double fraction)> OnPreview;
+  // Left and Right: -1 or +1 steps; Home: 0 with `toStart`.
+  std::function<void(int steps, bool toStart)> OnStep;
+
+  // Marks the place, 0 to 1, where the output clipped; marks closer than
+  // the bar's resolution fall together.
+  void AddClipMark(double fraction);
+  void ClearClipMarks();
+  int ClipMarkCount() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  double FractionAt(const QMouseEvent* event) const;
+
+  // One cell a pixel of the widest bar the window has.
+  std::vector<bool> clipMarks_ = std::vector<bool>(1024, false);
+  bool dragging_ = false;
+};
