@@ -1,14 +1,16 @@
 #include "TSeekBar.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
+#include "ControlAccessibility.h"
+
 namespace {
 
 const QColor kClipMark(0xFF, 0x3B, 0x30);
-const QColor kFocusMark(0xFF, 0xB8, 0x4A);
 
 }  // namespace
 
@@ -39,11 +41,7 @@ void TSeekBar::paintEvent(QPaintEvent* event) {
     const int x = 1 + static_cast<int>(double(cell) / last * (width() - 3));
     painter.drawLine(x, 2, x, height() - 3);
   }
-  if (hasFocus()) {
-    painter.setPen(QPen(kFocusMark, 1, Qt::DotLine));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-  }
+  if (focusMark_) DrawFocusMark(painter, rect());
 }
 
 double TSeekBar::FractionAt(const QMouseEvent* event) const {
@@ -85,4 +83,16 @@ void TSeekBar::keyPressEvent(QKeyEvent* event) {
       return QProgressBar::keyPressEvent(event);
   }
   event->accept();
+}
+
+void TSeekBar::focusInEvent(QFocusEvent* event) {
+  QProgressBar::focusInEvent(event);
+  focusMark_ = ShowsFocusMark(event->reason());
+  update();
+}
+
+void TSeekBar::focusOutEvent(QFocusEvent* event) {
+  QProgressBar::focusOutEvent(event);
+  focusMark_ = false;
+  update();
 }

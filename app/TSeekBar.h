@@ -32,6 +32,8 @@ class TSeekBar : public QProgressBar {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   double FractionAt(const QMouseEvent* event) const;
@@ -39,4 +41,5 @@ class TSeekBar : public QProgressBar {
   // One cell a pixel of the widest bar the window has.
   std::vector<bool> clipMarks_ = std::vector<bool>(1024, false);
   bool dragging_ = false;
+  bool focusMark_ = false;
 };

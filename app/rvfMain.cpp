@@ -130,6 +130,10 @@ void TFruvowf::ApplyCaptions() {
   SetItem(Rewind1, QStringLiteral("巻き戻し"), QStringLiteral("曲のはじめに戻ります"));
   Rewind1->setShortcut(QKeySequence(Qt::Key_F10));
   SetItem(N9, QStringLiteral("初期値へ戻す"), QStringLiteral("初期設定値へ戻します"));
+  SetItem(TesviaSwitch1, QStringLiteral("Tesvia Filter ON/OFF 切り替え"),
+          QStringLiteral("Tesvia Filter ON/OFF 切り替え"));
+  SetAccessibleNames({QStringLiteral("再生位置"), QStringLiteral("入力レベル"), QStringLiteral("Tesvia Filterの量"),
+                      QStringLiteral("低音・高音のバランス"), QStringLiteral("Tesvia Filter")});
   SetMenuHint(Setting1, QStringLiteral("設定"), QStringLiteral("設定"));
   SetItem(MouseRightButton1, QStringLiteral("マウスの右クリックへ追加"),
           QStringLiteral("マウスの右クリックへOpen Ruvo for Wave Fileコマンドを追加"));

@@ -148,7 +148,22 @@ TFZimba::TFZimba(QWidget* parent) : QMainWindow(parent) {
   CreateComponents();
   CreateMenu();
   ConnectHandlers();
+  SetAccessibleNames({QStringLiteral("Position"), QStringLiteral("Input level"), QStringLiteral("Tesvia amount"),
+                      QStringLiteral("Bass and treble balance"), QStringLiteral("Tesvia filter")});
+  // Tab goes along the window: the bar, the three sliders, the switch, then
+  // the buttons.
+  QWidget* const order[] = {ProgressBar1, TrackBar1, TrackBar2, TrackBar3, BlendBMP2,
+                            BitRewind,    BitStop,   Play2,     BitBtn2,   BitBtn1};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   SetClientSize(496, 328);
+}
+
+void TFZimba::SetAccessibleNames(const AccessibleNames& names) {
+  ProgressBar1->setAccessibleName(names.Position);
+  TrackBar1->setAccessibleName(names.Level);
+  TrackBar2->setAccessibleName(names.Amount);
+  TrackBar3->setAccessibleName(names.Balance);
+  BlendBMP2->setAccessibleName(names.Switch);
 }
 
 TFZimba::~TFZimba() {
@@ -194,6 +209,10 @@ void TFZimba::CreateComponents() {
   SetHint(TrackBar1, QStringLiteral("入力レベルの調整を行います"));
   SetHint(TrackBar2, QStringLiteral("Tesviaの調整を行います"));
   SetHint(TrackBar3, QStringLiteral("低音・高音のバランス調整を行います"));
+  // The amount and the balance snap to detents; a key steps from one to
+  // the next.
+  TrackBar2->SetLineStep(25);
+  TrackBar3->SetLineStep(50);
 
   Label1 = NewLabel(c, "Label1", QStringLiteral("InputLevel"));
   Label2 = NewLabel(c, "Label2", QStringLiteral("Tesvia"));
@@ -213,6 +232,7 @@ void TFZimba::CreateComponents() {
   Label9 = NewLabel(c, "Label9", QStringLiteral("Overflow"));
   SetHint(Label9, QStringLiteral("Overflow"));
   BlendBMP2 = NewLamp(c, "BlendBMP2");
+  BlendBMP2->setFocusPolicy(Qt::TabFocus);
   SetHint(BlendBMP2, QStringLiteral("Tesvia ON/OFF Switch"));
   Label10 = NewLabel(c, "Label10", QStringLiteral("Tesvia"));
   SetHint(Label10, QStringLiteral("Tesvia ON/OFF Switch"));
@@ -338,6 +358,11 @@ void TFZimba::CreateMenu() {
   N9 = NewItem(N2, "N9", QStringLiteral("Reset Setting"));
   N9->setShortcut(QKeySequence(Qt::Key_Delete));
   SetHint(N9, QStringLiteral("To reset the setting buttons and knobs into an initial-setting."));
+  TesviaSwitch1 = NewItem(N2, "TesviaSwitch1", QStringLiteral("Tesvia ON/OFF"));
+  TesviaSwitch1->setCheckable(true);
+  TesviaSwitch1->setChecked(true);
+  TesviaSwitch1->setShortcut(QKeySequence(Qt::Key_F7));
+  SetHint(TesviaSwitch1, QStringLiteral("Tesvia ON/OFF Switch"));
   LinkToAction(AutoLevel1, AutoLevel);
   LinkToAction(Execute2, Execute);
   LinkToAction(Play1, Play);
@@ -373,12 +398,23 @@ void TFZimba::ConnectHandlers() {
     connect(item, &QAction::triggered, this, [this, item] { Stereo2Click(item); });
   }
   connect(N9, &QAction::triggered, this, [this] { N9Click(); });
+  connect(TesviaSwitch1, &QAction::triggered, this, [this] { BlendBMP2Click(); });
   connect(Setting1, &QMenu::aboutToShow, this, [this] { Setting1Click(); });
   connect(MouseRightButton1, &QAction::triggered, this, [this] { MouseRightButton1Click(); });
   connect(ZimbaSoundforWave1, &QAction::triggered, this, [this] { ZimbaSoundforWave1Click(); });
   connect(N10, &QAction::triggered, this, [this] { N10Click(); });
   connect(ZimbaSoundforWave2, &QAction::triggered, this, [this] { ZimbaSoundforWave2Click(); });
   BlendBMP2->OnClick = [this](QObject*) { BlendBMP2Click(); };
+  BlendBMP2->SwitchedOn = [this] { return !Control.FilterOff; };
+  // What a screen reader says of each control: its name, and the value as
+  // the readout under it shows it.
+  const std::pair<TMyVSlide*, QLabel*> readouts[] = {{TrackBar1, L1}, {TrackBar2, L2}, {TrackBar3, L3}};
+  for (const auto& [slider, readout] : readouts) {
+    slider->AccessibleValue = [readout] {
+      const QString text = readout->text().trimmed();
+      return text.isEmpty() ? QStringLiteral("0%") : text;
+    };
+  }
   Label10->installEventFilter(this);
 
   ProgressBar1->OnPreview = [this](double fraction) {
@@ -553,6 +589,7 @@ bool TFZimba::eventFilter(QObject* watched, QEvent* event) {
 // ---- The idle update, the timer and the status bar ----
 
 void TFZimba::ActionList1Update() {
+  TesviaSwitch1->setChecked(!Control.FilterOff);
   if (opening_) {
     // Only Stop, which ends the opening; the source is not to be asked.
     for (QAction* command : {Rewind, Play, AutoLevel, Execute, Open1}) command->setEnabled(false);

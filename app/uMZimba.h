@@ -117,6 +117,8 @@ class TFZimba : public QMainWindow {
   QAction* Rewind1;
   QAction* N8;
   QAction* N9;
+  // The Tesvia switch as a menu command (F7), for the keyboard.
+  QAction* TesviaSwitch1;
   QMenu* Setting1;
   QAction* MouseRightButton1;
   QAction* ViewSpectro1;
@@ -234,6 +236,11 @@ class TFZimba : public QMainWindow {
   };
   // Column 0 is the level, 1 the amount, 2 the balance.
   void PlaceColumn(int index, const ColumnLayout& layout);
+  // What a screen reader calls the controls a keyboard reaches.
+  struct AccessibleNames {
+    QString Position, Level, Amount, Balance, Switch;
+  };
+  void SetAccessibleNames(const AccessibleNames& names);
   // Places a component at (x, y) with the given size in the client area.
   static void Place(QWidget* widget, int x, int y, int width, int height);
   // Gives a component its hint, as tool tip and as status tip.

@@ -44,6 +44,7 @@ void TFZimba::N9Click() {
 void TFZimba::BlendBMP2Click() {
   Control.FilterOff = !Control.FilterOff;
   Control.ApplySliders();
+  TesviaSwitch1->setChecked(!Control.FilterOff);
 }
 
 void TFZimba::RadioSelect(QAction* Sender) { Sender->setChecked(true); }

@@ -1,13 +1,15 @@
 #include "MyHSlide.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "ControlAccessibility.h"
 #include "FlagScope.h"
 
 namespace {
@@ -19,8 +21,8 @@ constexpr std::int64_t kMaxPixels = QWIDGETSIZE_MAX;
 std::int64_t ClampPixels(std::int64_t pixels) { return std::clamp(pixels, -kMaxPixels, kMaxPixels); }
 
 int ClampToInt(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int PointerY(const QMouseEvent* event) { return static_cast<int>(std::floor(event->position().y())); }
@@ -32,6 +34,8 @@ const QColor kArrowFill(0xC0, 0xC0, 0xC0);
 // ---- TMySlideBase ----
 
 TMySlideBase::TMySlideBase(QWidget* parent) : QWidget(parent) {
+  InstallControlAccessibility();
+  setFocusPolicy(Qt::TabFocus);
   SetKnobWidth(12);
 }
 
@@ -88,6 +92,45 @@ void TMySlideBase::SetPosition(int position) {
     handler(this);
   }
   UpdateKnobOffset();
+  update();
+  AnnounceValue(this);
+}
+
+void TMySlideBase::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Up:
+      SetPosition(position_ - lineStep_);
+      break;
+    case Qt::Key_Down:
+      SetPosition(position_ + lineStep_);
+      break;
+    case Qt::Key_PageUp:
+      SetPosition(ClampToInt(std::int64_t{position_} - 10 * std::int64_t{lineStep_}));
+      break;
+    case Qt::Key_PageDown:
+      SetPosition(ClampToInt(std::int64_t{position_} + 10 * std::int64_t{lineStep_}));
+      break;
+    case Qt::Key_Home:
+      SetPosition(min_);
+      break;
+    case Qt::Key_End:
+      SetPosition(max_);
+      break;
+    default:
+      return QWidget::keyPressEvent(event);
+  }
+  event->accept();
+}
+
+void TMySlideBase::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  focusMark_ = ShowsFocusMark(event->reason());
+  update();
+}
+
+void TMySlideBase::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  focusMark_ = false;
   update();
 }
 
@@ -161,6 +204,7 @@ void TMyVSlide::SetKnobImage(TPictureTray* tray) {
 void TMyVSlide::paintEvent(QPaintEvent*) {
   FlagScope painting(painting_);
   QPainter painter(this);
+  if (focusMark_) DrawFocusMark(painter, rect());
   TPictureTray* tray = knobImage();
   if (tray && !tray->Picture().IsEmpty()) {
     // The tray's anchor point goes on the knob's centre, centred across.

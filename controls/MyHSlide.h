@@ -13,12 +13,18 @@
 // Built in code, a slider is configured like a loaded form: set its
 // properties, then call Loaded(), which places the knob for the final range
 // and size and subscribes the slider to its tray's picture.
+//
+// The keyboard reaches TMyVSlide with Tab (a click does not take the focus,
+// so the mouse works as ever): Up and Down move it one step, Page Up and
+// Page Down ten, Home and End to the top and the bottom. It draws a mark of
+// the focus in the skin's amber and tells a screen reader its name and
+// value (ControlAccessibility.h).
 #pragma once
 
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
-
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -60,6 +66,13 @@ class TMySlideBase : public QWidget, public SliderControl {
 
   // True from a press on the knob to the button's release.
   bool Dragging() const { return dragging_; }
+  // How far Up or Down moves the position; Page Up and Page Down move ten
+  // times as far. A slider that snaps to detents steps from one to the next.
+  int LineStep() const { return lineStep_; }
+  void SetLineStep(int step) { lineStep_ = std::max(step, 1); }
+  // The value a screen reader says, as the readout shows it; the position
+  // when unset.
+  std::function<QString()> AccessibleValue;
   // Pixels from the control's top to the knob's top edge.
   int KnobOffset() const { return knobOffset_; }
   // Pixels the knob can move.
@@ -83,7 +96,13 @@ class TMySlideBase : public QWidget, public SliderControl {
   void StoreKnobImage(TPictureTray* tray);
   void mouseReleaseEvent(QMouseEvent* event) override;
 
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
   int grabOffset_ = 0;
+  int lineStep_ = 1;
+  bool focusMark_ = false;
   bool dragging_ = false;
   bool painting_ = false;
   int knobOffset_ = 0;

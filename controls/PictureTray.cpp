@@ -1,10 +1,12 @@
 #include "PictureTray.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <algorithm>
 
+#include "ControlAccessibility.h"
 #include "FlagScope.h"
 
 namespace {
@@ -46,6 +48,7 @@ void TPictureTray::Loaded() { picture_.SetGraphicTransparent(transparent_); }
 const char* const TBlendBMP::kUnsuitablePicturesText = "BMP1,BMP2に同じサイズの24色BMPを設定して下さい";
 
 TBlendBMP::TBlendBMP(QWidget* parent) : QWidget(parent) {
+  InstallControlAccessibility();
   setMouseTracking(true);
   bmp1_.Subscribe(this, [this] { PictureChanged(); });
   bmp2_.Subscribe(this, [this] { PictureChanged(); });
@@ -86,8 +89,8 @@ void TBlendBMP::SetAutoSize(bool autoSize) {
 int TBlendBMP::Weight1(int ratio) { return std::clamp(ratio, 0, 100) * kWeightOne / 100; }
 
 bool TBlendBMP::CanBlend(const PictureHolder& bmp1, const PictureHolder& bmp2) {
-  return bmp1.HasGraphic() && bmp2.HasGraphic() && bmp2.Width() == bmp1.Width() &&
-         bmp2.Height() == bmp1.Height() && bmp2.BitsPerPixel() == bmp1.BitsPerPixel() && bmp1.BitsPerPixel() == 24;
+  return bmp1.HasGraphic() && bmp2.HasGraphic() && bmp2.Width() == bmp1.Width() && bmp2.Height() == bmp1.Height() &&
+         bmp2.BitsPerPixel() == bmp1.BitsPerPixel() && bmp1.BitsPerPixel() == 24;
 }
 
 void TBlendBMP::RenderBlend(const QImage& pixels1, const QImage& pixels2, int ratio, bool transparent,
@@ -119,8 +122,7 @@ void TBlendBMP::RenderBlend(const QImage& pixels1, const QImage& pixels2, int ra
         target[column] = 0;
         continue;
       }
-      target[column] =
-          qRgb(mix(qRed(p1), qRed(p2)), mix(qGreen(p1), qGreen(p2)), mix(qBlue(p1), qBlue(p2)));
+      target[column] = qRgb(mix(qRed(p1), qRed(p2)), mix(qGreen(p1), qGreen(p2)), mix(qBlue(p1), qBlue(p2)));
     }
   }
 }
@@ -135,6 +137,27 @@ void TBlendBMP::paintEvent(QPaintEvent*) {
   }
   RenderBlend(bmp1_.Pixels(), bmp2_.Pixels(), blendRatio_, transparent_, transparentColor_, blended_);
   painter.drawImage(QPoint(0, 0), blended_);
+  if (focusMark_) DrawFocusMark(painter, rect());
+}
+
+void TBlendBMP::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return QWidget::keyPressEvent(event);
+  event->accept();
+  if (OnClick) OnClick(this);
+  AnnounceValue(this);
+}
+
+void TBlendBMP::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  focusMark_ = ShowsFocusMark(event->reason());
+  update();
+}
+
+void TBlendBMP::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  focusMark_ = false;
+  update();
 }
 
 void TBlendBMP::resizeEvent(QResizeEvent* event) {

@@ -83,8 +83,13 @@ class TBlendBMP : public QWidget {
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool autoSize);
 
+  // Raised by a click, and with the keyboard focus (which only a lamp given
+  // a focus policy takes) by Space or Enter.
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
+  // Whether the switch the lamp stands for is on; a lamp that has it is
+  // told to a screen reader as a switch, on or off.
+  std::function<bool()> SwitchedOn;
   TMouseEvent OnMouseDown;
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseUp;
@@ -106,6 +111,9 @@ class TBlendBMP : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void PictureChanged();
@@ -116,6 +124,7 @@ class TBlendBMP : public QWidget {
   PictureHolder bmp2_;
   PictureHolder bmp1_;
   bool painting_ = false;
+  bool focusMark_ = false;
   bool transparent_ = false;
   ControlColor transparentColor_ = kColorBlack;
   bool autoSize_ = false;
