@@ -138,6 +138,7 @@ void TFruvowf::ApplyCaptions() {
   SetItem(MouseRightButton1, QStringLiteral("マウスの右クリックへ追加"),
           QStringLiteral("マウスの右クリックへOpen Ruvo for Wave Fileコマンドを追加"));
   SetItem(ViewSpectro1, QStringLiteral("FFT表示"), QStringLiteral("FFT表示"));
+  SetMenuHint(OutputDevice1, QStringLiteral("出力先"), QStringLiteral("再生する出力先を選びます"));
   SetMenuHint(Help2, QStringLiteral("ヘルプ(&H)"), QStringLiteral("ヘルプ"));
   SetItem(ZimbaSoundforWave1, QStringLiteral("Ruvo for Wave File\u3000ヘルプ"),
           QStringLiteral("ヘルプファイルを開きます"));

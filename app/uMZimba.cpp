@@ -376,6 +376,7 @@ void TFZimba::CreateMenu() {
   ViewSpectro1->setCheckable(true);
   ViewSpectro1->setChecked(true);
   ViewSpectro1->setVisible(false);
+  OutputDevice1 = Named(Setting1->addMenu(QStringLiteral("Output")), "OutputDevice1");
 
   Help2 = Named(MainMenu1->addMenu(QStringLiteral("Help(&H)")), "Help2");
   ZimbaSoundforWave1 = NewItem(Help2, "ZimbaSoundforWave1", QStringLiteral("Pulsivo for Wave Help"));
@@ -400,6 +401,7 @@ void TFZimba::ConnectHandlers() {
   connect(N9, &QAction::triggered, this, [this] { N9Click(); });
   connect(TesviaSwitch1, &QAction::triggered, this, [this] { BlendBMP2Click(); });
   connect(Setting1, &QMenu::aboutToShow, this, [this] { Setting1Click(); });
+  connect(OutputDevice1, &QMenu::aboutToShow, this, [this] { ListOutputs(); });
   connect(MouseRightButton1, &QAction::triggered, this, [this] { MouseRightButton1Click(); });
   connect(ZimbaSoundforWave1, &QAction::triggered, this, [this] { ZimbaSoundforWave1Click(); });
   connect(N10, &QAction::triggered, this, [this] { N10Click(); });

@@ -122,6 +122,9 @@ class TFZimba : public QMainWindow {
   QMenu* Setting1;
   QAction* MouseRightButton1;
   QAction* ViewSpectro1;
+  // The sound outputs to play on, listed when the menu opens; the choice is
+  // the setting "OutputDevice" (empty for the default output).
+  QMenu* OutputDevice1;
   QMenu* Help2;
   QAction* ZimbaSoundforWave1;
   QAction* N12;
@@ -286,6 +289,11 @@ class TFZimba : public QMainWindow {
   void BeginTask();
   // Opens the device for the prepared playback; false when it could not.
   bool EnableDevice();
+  // Lists the outputs in OutputDevice1, the chosen one checked.
+  void ListOutputs();
+  // Points the device at the chosen output; one that is gone gives the
+  // default output and a message.
+  void ChooseOutput();
   // Runs an engine operation with the window marked busy (Play hidden),
   // events let through between blocks and Stop heeded.
   TaskResult RunBusy(const std::function<TaskResult(ConvertHooks& hooks)>& operation);

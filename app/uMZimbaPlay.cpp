@@ -1,8 +1,12 @@
 // The main window's playback: the Play, Stop and Rewind commands and the
 // block handler the playback device pulls its sound from.
+#include <QActionGroup>
+#include <QMenu>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "PictureTray.h"
+#include "Settings.h"
 #include "TSeekBar.h"
 #include "TStatusBar.h"
 #include "uMZimba.h"
@@ -69,6 +73,7 @@ void TFZimba::PlayStart() {
     } else {
       MWaveOut1.SetBufSize1(static_cast<std::uint16_t>(MWaveOut1.SamplesPerSec() / 10));
     }
+    ChooseOutput();
     // The state word changes before the device opens: a source that ends
     // within the first blocks has already said "stop" when enabling returns.
     const QString previousState = StatusBar1->PanelText(1);
@@ -136,4 +141,42 @@ void TFZimba::RewindExecute() {
   if (MWaveOut1.Enabled()) StopAndWait();
   RewindReader();
   ShowPosition();
+}
+
+void TFZimba::ChooseOutput() {
+  const QString chosen = ReadSetting(QStringLiteral("OutputDevice"));
+  std::uint32_t device = WaveDevice::kDefaultDevice;
+  if (!chosen.isEmpty()) {
+    const std::vector<std::string> outputs = MWaveOut1.OutputNames();
+    const auto found = std::find(outputs.begin(), outputs.end(), chosen.toStdString());
+    if (found != outputs.end()) {
+      device = static_cast<std::uint32_t>(found - outputs.begin());
+    } else {
+      SetMessageText(chosen + QStringLiteral(" is not available; the default output plays."));
+    }
+  }
+  MWaveOut1.SetDeviceID(device);
+}
+
+void TFZimba::ListOutputs() {
+  OutputDevice1->clear();
+  const QString chosen = ReadSetting(QStringLiteral("OutputDevice"));
+  auto* group = new QActionGroup(OutputDevice1);
+  const auto add = [&](const QString& caption, const QString& name, bool available) {
+    QAction* item = OutputDevice1->addAction(caption);
+    item->setCheckable(true);
+    item->setChecked(name == chosen);
+    item->setEnabled(available);
+    group->addAction(item);
+    connect(item, &QAction::triggered, this, [name] { WriteSetting(QStringLiteral("OutputDevice"), name); });
+  };
+  add(QStringLiteral("default"), QString(), true);
+  bool chosenListed = chosen.isEmpty();
+  for (const std::string& output : MWaveOut1.OutputNames()) {
+    const QString name = QString::fromStdString(output);
+    add(name, name, true);
+    chosenListed = chosenListed || name == chosen;
+  }
+  // A choice whose output is gone stays in sight, so it can be changed.
+  if (!chosenListed) add(chosen + QStringLiteral(" (not available)"), chosen, false);
 }

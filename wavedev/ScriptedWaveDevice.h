@@ -24,6 +24,9 @@ class ScriptedWaveDevice final : public WaveDevice {
   std::int32_t UnprepareHeader(WaveHeader& header) override;
   std::int32_t Write(WaveHeader& header) override;
   std::string LastError() const override;
+  std::vector<std::string> OutputNames() override { return Outputs; }
+  // What OutputNames answers.
+  std::vector<std::string> Outputs;
 
   // Hands back the oldest queued block, as if it had been played. False
   // when nothing is queued.

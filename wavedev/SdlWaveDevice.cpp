@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -165,6 +166,18 @@ class SdlWaveDevice final : public WaveDevice {
     subsystem_ = std::move(subsystem);
     device_ = std::move(device);
     return kWaveOk;
+  }
+
+  std::vector<std::string> OutputNames() override {
+    std::vector<std::string> names;
+    SdlAudioSubsystem subsystem;
+    if (!subsystem.Init()) return names;
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+      const char* name = SDL_GetAudioDeviceName(i, 0);
+      names.emplace_back(name ? name : "");
+    }
+    return names;
   }
 
   std::int32_t Close() override {

@@ -17,6 +17,11 @@ void TMWaveOut::AssignFormat(int ioChannels, std::uint32_t samplesPerSec, std::u
   SetBitsPerSample(bitsPerSample);
 }
 
+std::vector<std::string> TMWaveOut::OutputNames() {
+  WaveDevice* device = DeviceHandle();
+  return device ? device->OutputNames() : std::vector<std::string>();
+}
+
 std::int32_t TMWaveOut::OpenDevice(const WaveFormat& format) {
   WaveDevice* device = DeviceHandle();
   openResult_ = device ? device->Open(DeviceID(), format, GetMessageWindow()) : kWaveNoDriver;

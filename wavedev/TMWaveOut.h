@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "TMWaveS.h"
 
@@ -28,6 +30,9 @@ class TMWaveOut : public TMWaveS {
   void AssignFormat(int ioChannels, std::uint32_t samplesPerSec, std::uint16_t bitsPerSample);
 
   std::uint16_t DoneIndex() const { return doneIndex_; }
+
+  // The outputs the sound system offers now; DeviceID is an index into it.
+  std::vector<std::string> OutputNames();
 
   // Has the handler fill `block` and writes it when accepted. True when the
   // block was queued at the device.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "WaveTypes.h"
 
@@ -45,6 +46,9 @@ class WaveDevice {
   virtual std::int32_t Write(WaveHeader& header) = 0;
   // Why the last Open failed, in the sound system's words; empty otherwise.
   virtual std::string LastError() const = 0;
+  // The outputs the sound system offers now, by name; a device number for
+  // Open is an index into this list.
+  virtual std::vector<std::string> OutputNames() = 0;
 
  protected:
   // The header bookkeeping every device shares.

@@ -2,6 +2,7 @@
 // the "sound card" is compared sample for sample with the source.
 #include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include "FilterCoefficients.h"
 #include "MyHSlide.h"
 #include "PictureTray.h"
+#include "Settings.h"
 #include "TStatusBar.h"
 #include "WaveFixtures.h"
 #include "WindowTestSupport.h"
@@ -374,6 +376,41 @@ TEST_F(PlaybackTest, ClipsAreMarkedOnTheBarUntilASettingChanges) {
   w.TrackBar1->SetPosition(50);
   w.Timer1Timer();
   EXPECT_EQ(w.ProgressBar1->ClipMarkCount(), 0);
+}
+
+// ---- The output device ----
+
+TEST_F(PlaybackTest, AChosenOutputThatIsGoneFallsBackToTheDefaultWithAMessage) {
+  WriteSetting(QStringLiteral("OutputDevice"), QStringLiteral("Gone Headphones"));
+  TFruvowf& w = CreatePassThroughWindow();
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * kBlock)))));
+  w.PlayStart();
+  EXPECT_EQ(w.StatusBar1->PanelText(0), QStringLiteral("Gone Headphones is not available; the default output plays."));
+  EXPECT_EQ(w.MWaveOut1.DeviceID(), WaveDevice::kDefaultDevice);
+  ASSERT_TRUE(WaitForPlaybackEnd(w));
+  EXPECT_FALSE(Captured().empty()) << "played on the default output";
+}
+
+TEST_F(PlaybackTest, TheOutputMenuListsTheSoundSystemsOutputsAndTheChoiceIsUsedFromTheNextPlay) {
+  TFruvowf& w = CreatePassThroughWindow();
+  emit w.OutputDevice1->aboutToShow();
+  const QList<QAction*> items = w.OutputDevice1->actions();
+  const std::vector<std::string> outputs = w.MWaveOut1.OutputNames();
+  ASSERT_EQ(items.size(), static_cast<qsizetype>(outputs.size() + 1));
+  EXPECT_TRUE(items.front()->isChecked()) << "the default output, as ever";
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    EXPECT_EQ(items[qsizetype(i + 1)]->text().toStdString(), outputs[i]);
+  }
+  if (outputs.empty()) GTEST_SKIP() << "the sound system lists no outputs here";
+  items.back()->trigger();
+  EXPECT_EQ(ReadSetting(QStringLiteral("OutputDevice")), QString::fromStdString(outputs.back()));
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * kBlock)))));
+  w.PlayStart();
+  EXPECT_EQ(w.MWaveOut1.DeviceID(), outputs.size() - 1);
+  EXPECT_EQ(w.StatusBar1->PanelText(0), QString());
+  ASSERT_TRUE(WaitForPlaybackEnd(w));
+  items.front()->trigger();
+  EXPECT_EQ(ReadSetting(QStringLiteral("OutputDevice")), QString());
 }
 
 }  // namespace
