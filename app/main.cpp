@@ -4,6 +4,7 @@
 // user, the session or a signal closes it.
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QSessionManager>
 #include <cstdio>
 #include <string>
@@ -17,6 +18,7 @@
 #include "SessionEndSignals.h"
 #include "Settings.h"
 #include "SkinPictures.h"
+#include "Translations.h"
 #include "rvfConst.h"
 #include "rvfDlg.h"
 #include "rvfInstall.h"
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
   SetRegistryKeyPath(QString::fromUtf8(SettingsKeyName));
   QApplication application(argc, argv);
   QApplication::setWindowIcon(ProgramIcon());
+  InstallTranslation(QLocale::system().uiLanguages());
   QWidget* mainWindow = nullptr;
   SessionEndSignals sessionEnd([&mainWindow](int) { CloseForSessionEnd(mainWindow); });
   InstallRunInstallerHook();

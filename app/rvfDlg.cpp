@@ -10,7 +10,7 @@
 
 TDialog1::TDialog1(TFZimba* mainWindow) : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("Dialog1"));
-  setWindowTitle(QStringLiteral("About Ruvo for Wave File"));
+  setWindowTitle(tr("About Ruvo for Wave File"));
   setFixedSize(300, 200);
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
@@ -26,7 +26,7 @@ TDialog1::TDialog1(TFZimba* mainWindow) : QDialog(mainWindow, Qt::Dialog | Qt::F
   versionPalette.setColor(QPalette::WindowText, QColor(0xDE, 0xE2, 0xE6));
   Label3->setPalette(versionPalette);
   Label3->setGeometry(120, 122, 170, 16);
-  Button1 = new QPushButton(QStringLiteral("OK"), this);
+  Button1 = new QPushButton(tr("OK"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry(123, 146, 46, 23);
   Button1->setDefault(true);

@@ -3,6 +3,7 @@
 // modally by the main window's About command.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 
 class QLabel;
@@ -10,6 +11,8 @@ class QPushButton;
 class TFZimba;
 
 class TDialog1 : public QDialog {
+  Q_DECLARE_TR_FUNCTIONS(TDialog1)
+
  public:
   // Registers itself with `mainWindow` as the box its About command shows.
   explicit TDialog1(TFZimba* mainWindow);

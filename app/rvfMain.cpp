@@ -59,8 +59,8 @@ void SetItem(QAction* item, const QString& caption, const QString& hint) {
 
 TFruvowf::TFruvowf(UserServices* services, QWidget* parent) : TFZimba(parent) {
   SetUserServices(services);
-  setWindowTitle(QStringLiteral("Ruvo for Wave File"));
-  SetHint(this, QStringLiteral("Ruvo for Wave File"));
+  setWindowTitle(tr("Ruvo for Wave File"));
+  SetHint(this, tr("Ruvo for Wave File"));
   LoadSkin();
   ApplyCaptions();
   AddFilterModes();
@@ -96,63 +96,60 @@ void TFruvowf::LoadSkin() {
 }
 
 void TFruvowf::ApplyCaptions() {
-  SetHint(BitRewind, QStringLiteral("頭出し"));
-  SetHint(BitStop, QStringLiteral("停止"));
-  SetHint(Play2, QStringLiteral("再生"));
-  SetHint(BitBtn1, QStringLiteral("自動レベル"));
-  BitBtn2->setText(QStringLiteral("Save"));
-  SetHint(BitBtn2, QStringLiteral("変換"));
-  SetHint(TrackBar2, QStringLiteral("Tesvia Filterの調整を行います"));
-  SetHint(Bevel1, QStringLiteral("入力レベルの調整を行います"));
-  SetHint(Bevel3, QStringLiteral("Tesvia Filterの調整を行います"));
-  SetHint(Bevel2, QStringLiteral("低音・高音のバランス調整を行います"));
-  Label11->setText(QStringLiteral("Balance"));
-  Label5->setText(QStringLiteral("b"));
-  SetHint(BlendBMP2, QStringLiteral("Tesvia Filter ON/OFF 切り替え"));
+  SetHint(BitRewind, tr("頭出し"));
+  SetHint(BitStop, tr("停止"));
+  SetHint(Play2, tr("再生"));
+  SetHint(BitBtn1, tr("自動レベル"));
+  BitBtn2->setText(tr("Save"));
+  SetHint(BitBtn2, tr("変換"));
+  SetHint(TrackBar2, tr("Tesvia Filterの調整を行います"));
+  SetHint(Bevel1, tr("入力レベルの調整を行います"));
+  SetHint(Bevel3, tr("Tesvia Filterの調整を行います"));
+  SetHint(Bevel2, tr("低音・高音のバランス調整を行います"));
+  Label11->setText(tr("Balance"));
+  Label5->setText(tr("b"));
+  SetHint(BlendBMP2, tr("Tesvia Filter ON/OFF 切り替え"));
   BlendBMP2->setCursor(Qt::PointingHandCursor);
-  SetHint(Label10, QStringLiteral("Tesvia Filter ON/OFF 切り替え"));
-  Memo1->setText(QStringLiteral("Ruvo for Wave File"));
-  SetHint(Bevel4, QStringLiteral("オーバーフロー警告ランプ"));
-  SetHint(Bevel5, QStringLiteral("Tesvia Filter ON/OFF 切り替え"));
+  SetHint(Label10, tr("Tesvia Filter ON/OFF 切り替え"));
+  Memo1->setText(tr("Ruvo for Wave File"));
+  SetHint(Bevel4, tr("オーバーフロー警告ランプ"));
+  SetHint(Bevel5, tr("Tesvia Filter ON/OFF 切り替え"));
 
-  SetMenuHint(File1, QStringLiteral("ファイル(&F)"), QStringLiteral("ファイル"));
-  SetItem(Open1, QStringLiteral("ファイルを開く..."), QStringLiteral("ファイルを開きます"));
-  SetItem(Quit1, QStringLiteral("終了"), QStringLiteral("Ruvo for Wave File 終了"));
-  SetMenuHint(Help1, QStringLiteral("変換(&C)"), QStringLiteral("変換"));
-  SetItem(AutoLevel1, QStringLiteral("自動レベル"),
-          QStringLiteral("Tesvia、Balance 調整値を参考に適正なInputLevelを設定します"));
-  SetItem(Execute2, QStringLiteral("保存"), QStringLiteral("Waveファイルを保存します"));
-  SetItem(Stereo2, QStringLiteral("ステレオ"), QStringLiteral("保存時のWaveファイルをステレオに設定します"));
-  SetItem(mono1, QStringLiteral("モノラル"), QStringLiteral("保存時のWaveファイルをモノラルに設定します"));
-  SetMenuHint(N2, QStringLiteral("再生(&P)"), QStringLiteral("再生"));
-  SetItem(Play1, QStringLiteral("再生"), QStringLiteral("再生"));
-  SetItem(N6, QStringLiteral("停止"), QStringLiteral("停止"));
-  SetItem(Rewind1, QStringLiteral("巻き戻し"), QStringLiteral("曲のはじめに戻ります"));
+  SetMenuHint(File1, tr("ファイル(&F)"), tr("ファイル"));
+  SetItem(Open1, tr("ファイルを開く..."), tr("ファイルを開きます"));
+  SetItem(Quit1, tr("終了"), tr("Ruvo for Wave File 終了"));
+  SetMenuHint(Help1, tr("変換(&C)"), tr("変換"));
+  SetItem(AutoLevel1, tr("自動レベル"), tr("Tesvia、Balance 調整値を参考に適正なInputLevelを設定します"));
+  SetItem(Execute2, tr("保存"), tr("Waveファイルを保存します"));
+  SetItem(Stereo2, tr("ステレオ"), tr("保存時のWaveファイルをステレオに設定します"));
+  SetItem(mono1, tr("モノラル"), tr("保存時のWaveファイルをモノラルに設定します"));
+  SetMenuHint(N2, tr("再生(&P)"), tr("再生"));
+  SetItem(Play1, tr("再生"), tr("再生"));
+  SetItem(N6, tr("停止"), tr("停止"));
+  SetItem(Rewind1, tr("巻き戻し"), tr("曲のはじめに戻ります"));
   Rewind1->setShortcut(QKeySequence(Qt::Key_F10));
-  SetItem(N9, QStringLiteral("初期値へ戻す"), QStringLiteral("初期設定値へ戻します"));
-  SetItem(TesviaSwitch1, QStringLiteral("Tesvia Filter ON/OFF 切り替え"),
-          QStringLiteral("Tesvia Filter ON/OFF 切り替え"));
-  SetAccessibleNames({QStringLiteral("再生位置"), QStringLiteral("入力レベル"), QStringLiteral("Tesvia Filterの量"),
-                      QStringLiteral("低音・高音のバランス"), QStringLiteral("Tesvia Filter")});
-  SetMenuHint(Setting1, QStringLiteral("設定"), QStringLiteral("設定"));
-  SetItem(MouseRightButton1, QStringLiteral("マウスの右クリックへ追加"),
-          QStringLiteral("マウスの右クリックへOpen Ruvo for Wave Fileコマンドを追加"));
-  SetItem(ViewSpectro1, QStringLiteral("FFT表示"), QStringLiteral("FFT表示"));
-  SetMenuHint(OutputDevice1, QStringLiteral("出力先"), QStringLiteral("再生する出力先を選びます"));
-  SetMenuHint(Help2, QStringLiteral("ヘルプ(&H)"), QStringLiteral("ヘルプ"));
-  SetItem(ZimbaSoundforWave1, QStringLiteral("Ruvo for Wave File\u3000ヘルプ"),
-          QStringLiteral("ヘルプファイルを開きます"));
+  SetItem(N9, tr("初期値へ戻す"), tr("初期設定値へ戻します"));
+  SetItem(TesviaSwitch1, tr("Tesvia Filter ON/OFF 切り替え"), tr("Tesvia Filter ON/OFF 切り替え"));
+  SetAccessibleNames(
+      {tr("再生位置"), tr("入力レベル"), tr("Tesvia Filterの量"), tr("低音・高音のバランス"), tr("Tesvia Filter")});
+  SetMenuHint(Setting1, tr("設定"), tr("設定"));
+  SetItem(MouseRightButton1, tr("マウスの右クリックへ追加"),
+          tr("マウスの右クリックへOpen Ruvo for Wave Fileコマンドを追加"));
+  SetItem(ViewSpectro1, tr("FFT表示"), tr("FFT表示"));
+  SetMenuHint(OutputDevice1, tr("出力先"), tr("再生する出力先を選びます"));
+  SetMenuHint(Help2, tr("ヘルプ(&H)"), tr("ヘルプ"));
+  SetItem(ZimbaSoundforWave1, tr("Ruvo for Wave File　ヘルプ"), tr("ヘルプファイルを開きます"));
   ZimbaSoundforWave1->setShortcut(QKeySequence(Qt::Key_F1));
-  SetItem(N10, QStringLiteral("最新情報"), QStringLiteral("Korvane（株）のホームページを開きます"));
-  SetItem(ZimbaSoundforWave2, QStringLiteral("Ruvo for Wave Fileについて"), QStringLiteral("バージョン情報"));
+  SetItem(N10, tr("最新情報"), tr("Korvane（株）のホームページを開きます"));
+  SetItem(ZimbaSoundforWave2, tr("Ruvo for Wave Fileについて"), tr("バージョン情報"));
 }
 
 void TFruvowf::AddFilterModes() {
   N4 = Setting1->addSeparator();
   N4->setObjectName(QStringLiteral("N4"));
-  Tesviamode11 = new QAction(QStringLiteral("Tesvia Filter Mode 1"), Setting1);
+  Tesviamode11 = new QAction(tr("Tesvia Filter Mode 1"), Setting1);
   Tesviamode11->setObjectName(QStringLiteral("Tesviamode11"));
-  TesviaMode21 = new QAction(QStringLiteral("Tesvia Filter Mode 2"), Setting1);
+  TesviaMode21 = new QAction(tr("Tesvia Filter Mode 2"), Setting1);
   TesviaMode21->setObjectName(QStringLiteral("TesviaMode21"));
   auto* modes = new QActionGroup(this);
   for (QAction* item : {Tesviamode11, TesviaMode21}) {

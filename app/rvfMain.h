@@ -6,6 +6,8 @@
 #include "uMZimba.h"
 
 class TFruvowf : public TFZimba {
+  Q_DECLARE_TR_FUNCTIONS(TFruvowf)
+
  public:
   // `services` answers dialogs and message boxes from the first moment,
   // creation included; null keeps the window's own.

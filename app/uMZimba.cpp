@@ -136,8 +136,8 @@ bool IsExistingFile(const QString& path) {
 
 TFZimba::TFZimba(QWidget* parent) : QMainWindow(parent) {
   programFolder_ = QCoreApplication::applicationDirPath() + u'/';
-  setWindowTitle(QStringLiteral("Pulsivo for Wave File"));
-  SetHint(this, QStringLiteral("Pulsivo for Wave"));
+  setWindowTitle(tr("Pulsivo for Wave File"));
+  SetHint(this, tr("Pulsivo for Wave"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   QFont font;
@@ -148,8 +148,8 @@ TFZimba::TFZimba(QWidget* parent) : QMainWindow(parent) {
   CreateComponents();
   CreateMenu();
   ConnectHandlers();
-  SetAccessibleNames({QStringLiteral("Position"), QStringLiteral("Input level"), QStringLiteral("Tesvia amount"),
-                      QStringLiteral("Bass and treble balance"), QStringLiteral("Tesvia filter")});
+  SetAccessibleNames(
+      {tr("Position"), tr("Input level"), tr("Tesvia amount"), tr("Bass and treble balance"), tr("Tesvia filter")});
   // Tab goes along the window: the bar, the three sliders, the switch, then
   // the buttons.
   QWidget* const order[] = {ProgressBar1, TrackBar1, TrackBar2, TrackBar3, BlendBMP2,
@@ -174,11 +174,11 @@ TFZimba::~TFZimba() {
 }
 
 void TFZimba::CreateActions() {
-  Stop = Named(new QAction(QStringLiteral("Stop"), this), "Stop");
-  Rewind = Named(new QAction(QStringLiteral("Rewind"), this), "Rewind");
-  Play = Named(new QAction(QStringLiteral("Play"), this), "Play");
-  AutoLevel = Named(new QAction(QStringLiteral("AutoLevel"), this), "AutoLevel");
-  Execute = Named(new QAction(QStringLiteral("Execute"), this), "Execute");
+  Stop = Named(new QAction(tr("Stop"), this), "Stop");
+  Rewind = Named(new QAction(tr("Rewind"), this), "Rewind");
+  Play = Named(new QAction(tr("Play"), this), "Play");
+  AutoLevel = Named(new QAction(tr("AutoLevel"), this), "AutoLevel");
+  Execute = Named(new QAction(tr("Execute"), this), "Execute");
   // Disabled from the start like the buttons that stand for them; the idle
   // update decides from then on.
   for (QAction* action : {Stop, Rewind, AutoLevel, Execute}) action->setEnabled(false);
@@ -199,58 +199,58 @@ void TFZimba::CreateComponents() {
   Bevel1 = NewBevel(c, "Bevel1");
   Bevel3 = NewBevel(c, "Bevel3");
   Bevel2 = NewBevel(c, "Bevel2");
-  SetHint(Bevel1, QStringLiteral("Input Level"));
-  SetHint(Bevel3, QStringLiteral("Tesvia Level"));
-  SetHint(Bevel2, QStringLiteral("High / Low Balance"));
+  SetHint(Bevel1, tr("Input Level"));
+  SetHint(Bevel3, tr("Tesvia Level"));
+  SetHint(Bevel2, tr("High / Low Balance"));
 
   TrackBar1 = NewSlider(c, "TrackBar1", 0, 100, 50);
   TrackBar2 = NewSlider(c, "TrackBar2", 0, 100, 50);
   TrackBar3 = NewSlider(c, "TrackBar3", -100, 100, 50);
-  SetHint(TrackBar1, QStringLiteral("入力レベルの調整を行います"));
-  SetHint(TrackBar2, QStringLiteral("Tesviaの調整を行います"));
-  SetHint(TrackBar3, QStringLiteral("低音・高音のバランス調整を行います"));
+  SetHint(TrackBar1, tr("入力レベルの調整を行います"));
+  SetHint(TrackBar2, tr("Tesviaの調整を行います"));
+  SetHint(TrackBar3, tr("低音・高音のバランス調整を行います"));
   // The amount and the balance snap to detents; a key steps from one to
   // the next.
   TrackBar2->SetLineStep(25);
   TrackBar3->SetLineStep(50);
 
-  Label1 = NewLabel(c, "Label1", QStringLiteral("InputLevel"));
-  Label2 = NewLabel(c, "Label2", QStringLiteral("Tesvia"));
-  Label11 = NewLabel(c, "Label11", QStringLiteral("Cut"));
+  Label1 = NewLabel(c, "Label1", tr("InputLevel"));
+  Label2 = NewLabel(c, "Label2", tr("Tesvia"));
+  Label11 = NewLabel(c, "Label11", tr("Cut"));
   Label8 = NewLabel(c, "Label8", QStringLiteral("100"));
   Label5 = NewLabel(c, "Label5", QStringLiteral("0"));
   Label6 = NewLabel(c, "Label6", QStringLiteral("100"));
   Label7 = NewLabel(c, "Label7", QStringLiteral("0"));
-  Label3 = NewLabel(c, "Label3", QStringLiteral("Treble"));
-  Label4 = NewLabel(c, "Label4", QStringLiteral("Bass"));
+  Label3 = NewLabel(c, "Label3", tr("Treble"));
+  Label4 = NewLabel(c, "Label4", tr("Bass"));
   L1 = NewLabel(c, "L1", QStringLiteral("L1"));
   L2 = NewLabel(c, "L2", QStringLiteral("L1"));
   L3 = NewLabel(c, "L3", QStringLiteral("L0"));
 
   BlendBMP1 = NewLamp(c, "BlendBMP1");
-  SetHint(BlendBMP1, QStringLiteral("Overflow"));
-  Label9 = NewLabel(c, "Label9", QStringLiteral("Overflow"));
-  SetHint(Label9, QStringLiteral("Overflow"));
+  SetHint(BlendBMP1, tr("Overflow"));
+  Label9 = NewLabel(c, "Label9", tr("Overflow"));
+  SetHint(Label9, tr("Overflow"));
   BlendBMP2 = NewLamp(c, "BlendBMP2");
   BlendBMP2->setFocusPolicy(Qt::TabFocus);
-  SetHint(BlendBMP2, QStringLiteral("Tesvia ON/OFF Switch"));
-  Label10 = NewLabel(c, "Label10", QStringLiteral("Tesvia"));
-  SetHint(Label10, QStringLiteral("Tesvia ON/OFF Switch"));
+  SetHint(BlendBMP2, tr("Tesvia ON/OFF Switch"));
+  Label10 = NewLabel(c, "Label10", tr("Tesvia"));
+  SetHint(Label10, tr("Tesvia ON/OFF Switch"));
   QFont switchFont = Label10->font();
   switchFont.setBold(true);
   switchFont.setItalic(true);
   Label10->setFont(switchFont);
 
-  BitRewind = NewGlyphButton(c, "BitRewind", QStringLiteral("Rewind"), QStyle::SP_MediaSkipBackward);
-  BitStop = NewGlyphButton(c, "BitStop", QStringLiteral("Stop"), QStyle::SP_MediaStop);
-  Play2 = NewGlyphButton(c, "Play2", QStringLiteral("Play"), QStyle::SP_MediaPlay);
-  BitBtn1 = NewButton(c, "BitBtn1", QStringLiteral("AutoLevel"), QStyle::SP_CustomBase);
-  BitBtn2 = NewButton(c, "BitBtn2", QStringLiteral("Convert"), QStyle::SP_DialogSaveButton);
-  SetHint(BitRewind, QStringLiteral("Rewind"));
-  SetHint(BitStop, QStringLiteral("Stop"));
-  SetHint(Play2, QStringLiteral("Play"));
-  SetHint(BitBtn1, QStringLiteral("Auto Level"));
-  SetHint(BitBtn2, QStringLiteral("Execute"));
+  BitRewind = NewGlyphButton(c, "BitRewind", tr("Rewind"), QStyle::SP_MediaSkipBackward);
+  BitStop = NewGlyphButton(c, "BitStop", tr("Stop"), QStyle::SP_MediaStop);
+  Play2 = NewGlyphButton(c, "Play2", tr("Play"), QStyle::SP_MediaPlay);
+  BitBtn1 = NewButton(c, "BitBtn1", tr("AutoLevel"), QStyle::SP_CustomBase);
+  BitBtn2 = NewButton(c, "BitBtn2", tr("Convert"), QStyle::SP_DialogSaveButton);
+  SetHint(BitRewind, tr("Rewind"));
+  SetHint(BitStop, tr("Stop"));
+  SetHint(Play2, tr("Play"));
+  SetHint(BitBtn1, tr("Auto Level"));
+  SetHint(BitBtn2, tr("Execute"));
   LinkToAction(BitRewind, Rewind);
   LinkToAction(BitStop, Stop);
   LinkToAction(Play2, Play);
@@ -260,7 +260,7 @@ void TFZimba::CreateComponents() {
   Panel1 = Named(new QFrame(c), "Panel1");
   Panel1->setFrameShape(QFrame::Panel);
   Panel1->setFrameShadow(QFrame::Sunken);
-  Memo1 = NewLabel(Panel1, "Memo1", QStringLiteral("Pulsivo for Wave File"));
+  Memo1 = NewLabel(Panel1, "Memo1", tr("Pulsivo for Wave File"));
   Memo1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   auto* panelLayout = new QVBoxLayout(Panel1);
   panelLayout->setContentsMargins(6, 4, 4, 4);
@@ -268,7 +268,7 @@ void TFZimba::CreateComponents() {
 
   StatusBar1 = Named(new TStatusBar(this, {40, 50}), "StatusBar1");
   setStatusBar(StatusBar1);
-  StatusBar1->SetPanelText(1, QStringLiteral("non"));
+  StatusBar1->SetPanelText(1, tr("non"));
 
   PictureTray1 = Named(new TPictureTray(this), "PictureTray1");
   PictureTray1->SetX(12);
@@ -291,10 +291,10 @@ void TFZimba::CreateComponents() {
 
   OpenDialog1 = Named(new TFileDialog(this), "OpenDialog1");
   OpenDialog1->Filter =
-      QStringLiteral("sound files|*.wav;*.MP3;*.flac;*.ogg;*.oga;*.opus;*.aif;*.aiff|*.wav|*.wav|*.MP3|*.MP3|all|*.*");
+      tr("sound files|*.wav;*.MP3;*.flac;*.ogg;*.oga;*.opus;*.aif;*.aiff|*.wav|*.wav|*.MP3|*.MP3|all|*.*");
   SaveDialog1 = Named(new TFileDialog(this), "SaveDialog1");
   SaveDialog1->DefaultExt = QStringLiteral("wav");
-  SaveDialog1->Filter = QStringLiteral("*.wav|*.wav");
+  SaveDialog1->Filter = tr("*.wav|*.wav");
 
   // The base layout: three slider columns, the lamps and buttons beside
   // them, the information panel below.
@@ -320,25 +320,25 @@ void TFZimba::CreateMenu() {
   MainMenu1 = menuBar();
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
 
-  File1 = Named(MainMenu1->addMenu(QStringLiteral("File(&F)")), "File1");
-  Open1 = NewItem(File1, "Open1", QStringLiteral("Open..."));
+  File1 = Named(MainMenu1->addMenu(tr("File(&F)")), "File1");
+  Open1 = NewItem(File1, "Open1", tr("Open..."));
   Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  SetHint(Open1, QStringLiteral("To Open a file"));
+  SetHint(Open1, tr("To Open a file"));
   N1 = NewSeparator(File1, "N1");
-  Quit1 = NewItem(File1, "Quit1", QStringLiteral("Quit"));
+  Quit1 = NewItem(File1, "Quit1", tr("Quit"));
   Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  SetHint(Quit1, QStringLiteral("To close the program."));
+  SetHint(Quit1, tr("To close the program."));
 
-  Help1 = Named(MainMenu1->addMenu(QStringLiteral("Convert(&C)")), "Help1");
+  Help1 = Named(MainMenu1->addMenu(tr("Convert(&C)")), "Help1");
   AutoLevel1 = NewItem(Help1, "AutoLevel1", AutoLevel->text());
   AutoLevel1->setShortcut(QKeySequence(Qt::Key_F9));
-  SetHint(AutoLevel1, QStringLiteral("To adjust the input level automatically when the checkbox is checked."));
-  Execute2 = NewItem(Help1, "Execute2", QStringLiteral("Convert"));
+  SetHint(AutoLevel1, tr("To adjust the input level automatically when the checkbox is checked."));
+  Execute2 = NewItem(Help1, "Execute2", tr("Convert"));
   Execute2->setShortcut(QKeySequence(Qt::Key_F8));
-  SetHint(Execute2, QStringLiteral("To start writing out the processed data. "));
+  SetHint(Execute2, tr("To start writing out the processed data. "));
   N3 = NewSeparator(Help1, "N3");
-  Stereo2 = NewItem(Help1, "Stereo2", QStringLiteral("Stereo"));
-  mono1 = NewItem(Help1, "mono1", QStringLiteral("Monaural"));
+  Stereo2 = NewItem(Help1, "Stereo2", tr("Stereo"));
+  mono1 = NewItem(Help1, "mono1", tr("Monaural"));
   channelGroup_ = new QActionGroup(this);
   for (QAction* item : {Stereo2, mono1}) {
     item->setCheckable(true);
@@ -346,45 +346,45 @@ void TFZimba::CreateMenu() {
   }
   Stereo2->setChecked(true);
 
-  N2 = Named(MainMenu1->addMenu(QStringLiteral("Play(&P)")), "N2");
+  N2 = Named(MainMenu1->addMenu(tr("Play(&P)")), "N2");
   Play1 = NewItem(N2, "Play1", Play->text());
   Play1->setShortcut(QKeySequence(Qt::Key_F12));
-  SetHint(Play1, QStringLiteral("To playback a file."));
+  SetHint(Play1, tr("To playback a file."));
   N6 = NewItem(N2, "N6", Stop->text());
   N6->setShortcut(QKeySequence(Qt::Key_F11));
-  SetHint(N6, QStringLiteral("To stop file playback."));
+  SetHint(N6, tr("To stop file playback."));
   Rewind1 = NewItem(N2, "Rewind1", Rewind->text());
   N8 = NewSeparator(N2, "N8");
-  N9 = NewItem(N2, "N9", QStringLiteral("Reset Setting"));
+  N9 = NewItem(N2, "N9", tr("Reset Setting"));
   N9->setShortcut(QKeySequence(Qt::Key_Delete));
-  SetHint(N9, QStringLiteral("To reset the setting buttons and knobs into an initial-setting."));
-  TesviaSwitch1 = NewItem(N2, "TesviaSwitch1", QStringLiteral("Tesvia ON/OFF"));
+  SetHint(N9, tr("To reset the setting buttons and knobs into an initial-setting."));
+  TesviaSwitch1 = NewItem(N2, "TesviaSwitch1", tr("Tesvia ON/OFF"));
   TesviaSwitch1->setCheckable(true);
   TesviaSwitch1->setChecked(true);
   TesviaSwitch1->setShortcut(QKeySequence(Qt::Key_F7));
-  SetHint(TesviaSwitch1, QStringLiteral("Tesvia ON/OFF Switch"));
+  SetHint(TesviaSwitch1, tr("Tesvia ON/OFF Switch"));
   LinkToAction(AutoLevel1, AutoLevel);
   LinkToAction(Execute2, Execute);
   LinkToAction(Play1, Play);
   LinkToAction(N6, Stop);
   LinkToAction(Rewind1, Rewind);
 
-  Setting1 = Named(MainMenu1->addMenu(QStringLiteral("&Setting")), "Setting1");
-  MouseRightButton1 = NewItem(Setting1, "MouseRightButton1", QStringLiteral("&MouseRightButton"));
+  Setting1 = Named(MainMenu1->addMenu(tr("&Setting")), "Setting1");
+  MouseRightButton1 = NewItem(Setting1, "MouseRightButton1", tr("&MouseRightButton"));
   MouseRightButton1->setCheckable(true);
-  ViewSpectro1 = NewItem(Setting1, "ViewSpectro1", QStringLiteral("ViewSpectro"));
+  ViewSpectro1 = NewItem(Setting1, "ViewSpectro1", tr("ViewSpectro"));
   ViewSpectro1->setCheckable(true);
   ViewSpectro1->setChecked(true);
   ViewSpectro1->setVisible(false);
-  OutputDevice1 = Named(Setting1->addMenu(QStringLiteral("Output")), "OutputDevice1");
+  OutputDevice1 = Named(Setting1->addMenu(tr("Output")), "OutputDevice1");
 
-  Help2 = Named(MainMenu1->addMenu(QStringLiteral("Help(&H)")), "Help2");
-  ZimbaSoundforWave1 = NewItem(Help2, "ZimbaSoundforWave1", QStringLiteral("Pulsivo for Wave Help"));
+  Help2 = Named(MainMenu1->addMenu(tr("Help(&H)")), "Help2");
+  ZimbaSoundforWave1 = NewItem(Help2, "ZimbaSoundforWave1", tr("Pulsivo for Wave Help"));
   N12 = NewSeparator(Help2, "N12");
-  N10 = NewItem(Help2, "N10", QStringLiteral("Latest Information"));
-  SetHint(N10, QStringLiteral("To open the plug-in and the application homepage."));
+  N10 = NewItem(Help2, "N10", tr("Latest Information"));
+  SetHint(N10, tr("To open the plug-in and the application homepage."));
   N11 = NewSeparator(Help2, "N11");
-  ZimbaSoundforWave2 = NewItem(Help2, "ZimbaSoundforWave2", QStringLiteral("About Zimba Sound"));
+  ZimbaSoundforWave2 = NewItem(Help2, "ZimbaSoundforWave2", tr("About Zimba Sound"));
 }
 
 void TFZimba::ConnectHandlers() {
@@ -521,7 +521,7 @@ void TFZimba::FormCreate() {
   // Said once, now, while the user can still do something about it; at the
   // end there is nobody to tell.
   if (const QString problem = SettingsSaveProblem(); !problem.isEmpty()) {
-    services_->ShowMessage(this, QString(), QStringLiteral("The settings can not be saved.\n") + problem);
+    services_->ShowMessage(this, QString(), tr("The settings can not be saved.\n") + problem);
   }
   const QString helpName = ReadSetting(QStringLiteral("HELPFILE"));
   if (!helpName.isEmpty() && IsExistingFile(ProgramFolder() + helpName)) helpFile_ = ProgramFolder() + helpName;
@@ -761,7 +761,7 @@ bool TFZimba::LoadSourceFile(const QString& path) {
       return true;
     }
     if (opened.Status == Engine::Opened::Stopped) {
-      SetMessageText(path + QStringLiteral(" ..can not open. It was stopped."));
+      SetMessageText(path + tr(" ..can not open. It was stopped."));
       Memo1->clear();
       return false;
     }
@@ -770,7 +770,7 @@ bool TFZimba::LoadSourceFile(const QString& path) {
     // Whatever went wrong, it is the file that cannot be opened; the window
     // goes on.
   }
-  SetMessageText(path + QStringLiteral(" ..can not open."));
+  SetMessageText(path + tr(" ..can not open."));
   // The file shown before is closed now.
   Memo1->clear();
   ProgressBar1->setValue(0);
@@ -799,7 +799,7 @@ Engine::OpenResult TFZimba::OpenAside(const std::string& file, const QString& pa
     if (StopRequested) openStop_ = true;
     if (!told && elapsed.elapsed() > 300) {
       told = true;
-      SetMessageText(path + QStringLiteral(" is being opened; Stop (F11) ends it."));
+      SetMessageText(path + tr(" is being opened; Stop (F11) ends it."));
     }
   }
   worker.join();
@@ -820,10 +820,11 @@ bool TFZimba::RefusedToOpen(const QString& path, const Engine::OpenResult& resul
     case Engine::Opened::Stopped:
       return false;
     case Engine::Opened::NotFound:
-      SetMessageText(path + QStringLiteral(" is not found."));
+      SetMessageText(path + tr(" is not found."));
       break;
     case Engine::Opened::NotRegular:
-      SetMessageText(path + QStringLiteral(" ..can not open. It ") + QString::fromStdString(result.Reason.Step) + u'.');
+      SetMessageText(path + (QFileInfo(path).isDir() ? tr(" ..can not open. It is a folder.")
+                                                     : tr(" ..can not open. It is not a regular file.")));
       break;
     case Engine::Opened::Busy:
       services_->Beep();

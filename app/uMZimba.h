@@ -11,6 +11,7 @@
 // playback block handler, in a message box.
 #pragma once
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,10 @@ class TPictureTray;
 class TStatusBar;
 
 class TFZimba : public QMainWindow {
+  // Every text the window shows goes through Qt's translation, under this
+  // class's name; see Translations.h.
+  Q_DECLARE_TR_FUNCTIONS(TFZimba)
+
  private:
   // The opened source and every operation on it. First, since the readers'
   // names below refer into it.

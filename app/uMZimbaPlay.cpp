@@ -67,7 +67,7 @@ void TFZimba::PlayStart() {
     if (engine_.IsDecoded()) {
       // The decoder is opened anew at the start, where it can still refuse.
       if (ReaderPosition() == 0 && !engine_.Rewind().IsDone()) {
-        SetMessageText(QStringLiteral("acm is unsupport"));
+        SetMessageText(tr("acm is unsupport"));
         return;
       }
     } else {
@@ -77,13 +77,13 @@ void TFZimba::PlayStart() {
     // The state word changes before the device opens: a source that ends
     // within the first blocks has already said "stop" when enabling returns.
     const QString previousState = StatusBar1->PanelText(1);
-    SetStateText(QStringLiteral("play"));
+    SetStateText(tr("play"));
     if (!EnableDevice()) {
       SetStateText(previousState);
-      SetMessageText(QStringLiteral("wave device can not open"));
+      SetMessageText(tr("wave device can not open"));
     }
   } catch (const std::exception&) {
-    SetMessageText(QStringLiteral("wave device can not open"));
+    SetMessageText(tr("wave device can not open"));
   }
 }
 
@@ -127,7 +127,7 @@ void TFZimba::MWaveOut1DataEnd(TMWaveOut&) {
     ShowPosition();
   }
   AwaitingEnd = false;
-  SetStateText(QStringLiteral("stop"));
+  SetStateText(tr("stop"));
   MWaveOut1.SetEnabled(false);
 }
 
@@ -152,7 +152,7 @@ void TFZimba::ChooseOutput() {
     if (found != outputs.end()) {
       device = static_cast<std::uint32_t>(found - outputs.begin());
     } else {
-      SetMessageText(chosen + QStringLiteral(" is not available; the default output plays."));
+      SetMessageText(chosen + tr(" is not available; the default output plays."));
     }
   }
   MWaveOut1.SetDeviceID(device);
@@ -170,7 +170,7 @@ void TFZimba::ListOutputs() {
     group->addAction(item);
     connect(item, &QAction::triggered, this, [name] { WriteSetting(QStringLiteral("OutputDevice"), name); });
   };
-  add(QStringLiteral("default"), QString(), true);
+  add(tr("default"), QString(), true);
   bool chosenListed = chosen.isEmpty();
   for (const std::string& output : MWaveOut1.OutputNames()) {
     const QString name = QString::fromStdString(output);
@@ -178,5 +178,5 @@ void TFZimba::ListOutputs() {
     chosenListed = chosenListed || name == chosen;
   }
   // A choice whose output is gone stays in sight, so it can be changed.
-  if (!chosenListed) add(chosen + QStringLiteral(" (not available)"), chosen, false);
+  if (!chosenListed) add(chosen + tr(" (not available)"), chosen, false);
 }

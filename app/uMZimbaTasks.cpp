@@ -50,7 +50,7 @@ void TFZimba::BeginTask() {
 void TFZimba::EndTask(const TaskResult& result) {
   TaskRunning = false;
   Open1->setEnabled(true);
-  SetStateText(QStringLiteral("stop"));
+  SetStateText(tr("stop"));
   RewindReader();
   // A full bar says the file was converted; anything else starts again.
   const int bar = ProgressBar1->value();
@@ -94,9 +94,8 @@ void TFZimba::ExecuteExecute() {
       const QString target = SaveDialog1->FileName;
       // Asked before the overwrite question: the source is never a target.
       if (engine_.IsSourceFile(QFile::encodeName(target).toStdString())) {
-        SetMessageText(target + QStringLiteral(" is the file being converted; choose another name."));
-      } else if (QFileInfo::exists(target) &&
-                 !services_->ConfirmWarning(this, target + QStringLiteral("\r\nis Exists"))) {
+        SetMessageText(target + tr(" is the file being converted; choose another name."));
+      } else if (QFileInfo::exists(target) && !services_->ConfirmWarning(this, target + tr("\r\nis Exists"))) {
         EndTask(result);
         return;
       } else {
@@ -110,8 +109,7 @@ void TFZimba::ExecuteExecute() {
   }
   EndTask(result);
   if (result.IsDone() && clippedBlocks_ > 0) {
-    SetMessageText(clippedBlocks_ == 1 ? QStringLiteral("clipped in 1 block")
-                                       : QStringLiteral("clipped in %1 blocks").arg(clippedBlocks_));
+    SetMessageText(clippedBlocks_ == 1 ? tr("clipped in 1 block") : tr("clipped in %1 blocks").arg(clippedBlocks_));
   }
 }
 
@@ -130,7 +128,7 @@ TaskResult TFZimba::RunBusy(const std::function<TaskResult(ConvertHooks& hooks)>
 
 TaskResult TFZimba::ConvertTo(const QString& target, int channels) {
   std::unique_ptr<QProgressBar> statusProgress = CreateStatusProgress(true);
-  SetStateText(QStringLiteral("exec"));
+  SetStateText(tr("exec"));
   return RunBusy([&](ConvertHooks& hooks) {
     hooks.ShowProgress = [this, bar = statusProgress.get()] {
       const int percent = ProgressPercent();
@@ -170,7 +168,7 @@ void TFZimba::AutoLevelExecute() {
 }
 
 TaskResult TFZimba::ScanInputLevel() {
-  SetStateText(QStringLiteral("scanning"));
+  SetStateText(tr("scanning"));
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   std::unique_ptr<QProgressBar> statusProgress = CreateStatusProgress(false);
   ProgressBarDisplay display(statusProgress.get(), true);

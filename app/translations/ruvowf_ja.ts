@@ -1,0 +1,551 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja">
+<context>
+    <name>TBlendBMP</name>
+    <message>
+        <source>on</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>オフ</translation>
+    </message>
+</context>
+<context>
+    <name>TDialog1</name>
+    <message>
+        <source>About Ruvo for Wave File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TFZimba</name>
+    <message>
+        <source>Pulsivo for Wave File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pulsivo for Wave</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tesvia amount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bass and treble balance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tesvia filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AutoLevel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Execute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tesvia Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>High / Low Balance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>入力レベルの調整を行います</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tesviaの調整を行います</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>低音・高音のバランス調整を行います</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>InputLevel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tesvia</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Treble</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bass</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Overflow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tesvia ON/OFF Switch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Convert</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>non</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sound files|*.wav;*.MP3;*.flac;*.ogg;*.oga;*.opus;*.aif;*.aiff|*.wav|*.wav|*.MP3|*.MP3|all|*.*</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>*.wav|*.wav</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File(&amp;F)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To Open a file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To close the program.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Convert(&amp;C)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To adjust the input level automatically when the checkbox is checked.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To start writing out the processed data. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Monaural</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play(&amp;P)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To playback a file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To stop file playback.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Setting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To reset the setting buttons and knobs into an initial-setting.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tesvia ON/OFF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Setting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;MouseRightButton</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ViewSpectro</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help(&amp;H)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pulsivo for Wave Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Latest Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To open the plug-in and the application homepage.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About Zimba Sound</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings can not be saved.
+</source>
+        <translation>設定を保存できません。
+</translation>
+    </message>
+    <message>
+        <source> ..can not open. It was stopped.</source>
+        <translation> ..can not open.（中止しました）</translation>
+    </message>
+    <message>
+        <source> ..can not open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> is being opened; Stop (F11) ends it.</source>
+        <translation> を開いています。停止 (F11) で中止します。</translation>
+    </message>
+    <message>
+        <source> is not found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> ..can not open. It is a folder.</source>
+        <translation> ..can not open.（フォルダです）</translation>
+    </message>
+    <message>
+        <source> ..can not open. It is not a regular file.</source>
+        <translation> ..can not open.（通常のファイルではありません）</translation>
+    </message>
+    <message>
+        <source>acm is unsupport</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>wave device can not open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> is not available; the default output plays.</source>
+        <translation> は使えません。既定の出力先で再生します。</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>既定</translation>
+    </message>
+    <message>
+        <source> (not available)</source>
+        <translation>（使えません）</translation>
+    </message>
+    <message>
+        <source> is the file being converted; choose another name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+is Exists</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>clipped in 1 block</source>
+        <translation>1 ブロックでクリップしました</translation>
+    </message>
+    <message>
+        <source>clipped in %1 blocks</source>
+        <translation>%1 ブロックでクリップしました</translation>
+    </message>
+    <message>
+        <source>exec</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>scanning</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TFruvowf</name>
+    <message>
+        <source>Ruvo for Wave File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>頭出し</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>自動レベル</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>変換</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tesvia Filterの調整を行います</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>入力レベルの調整を行います</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>低音・高音のバランス調整を行います</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>b</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tesvia Filter ON/OFF 切り替え</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>オーバーフロー警告ランプ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ファイル(&amp;F)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ファイルを開く...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ファイルを開きます</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ruvo for Wave File 終了</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>変換(&amp;C)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tesvia、Balance 調整値を参考に適正なInputLevelを設定します</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waveファイルを保存します</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ステレオ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存時のWaveファイルをステレオに設定します</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>モノラル</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存時のWaveファイルをモノラルに設定します</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>再生(&amp;P)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>巻き戻し</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>曲のはじめに戻ります</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>初期値へ戻す</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>初期設定値へ戻します</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>再生位置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>入力レベル</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tesvia Filterの量</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>低音・高音のバランス</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tesvia Filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>マウスの右クリックへ追加</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>マウスの右クリックへOpen Ruvo for Wave Fileコマンドを追加</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FFT表示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>出力先</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>再生する出力先を選びます</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ヘルプ(&amp;H)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ヘルプ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ruvo for Wave File&#x3000;ヘルプ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ヘルプファイルを開きます</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>最新情報</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Korvane（株）のホームページを開きます</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ruvo for Wave Fileについて</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>バージョン情報</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tesvia Filter Mode 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tesvia Filter Mode 2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,78 @@
+// The window's languages: exactly its texts of old under a Japanese
+// locale, and English under any other.
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "MyHSlide.h"
+#include "TStatusBar.h"
+#include "Translations.h"
+#include "WindowTestSupport.h"
+
+namespace {
+
+// Every text the window shows or tells: its title, captions, hints (tool
+// tips and status tips), menus and the names a screen reader hears.
+QStringList Texts(QWidget& window) {
+  QStringList texts = {window.windowTitle(), window.statusTip()};
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    texts << widget->toolTip() << widget->statusTip() << widget->accessibleName();
+    if (auto* label = qobject_cast<QLabel*>(widget)) texts << label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts << button->text();
+    if (auto* menu = qobject_cast<QMenu*>(widget)) texts << menu->title();
+  }
+  for (QAction* action : window.findChildren<QAction*>()) {
+    texts << action->text() << action->toolTip() << action->statusTip();
+  }
+  texts.removeAll(QString());
+  return texts;
+}
+
+bool HasJapanese(const QString& text) {
+  static const QRegularExpression japanese(
+      QStringLiteral("[\\x{3000}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
+  return japanese.match(text).hasMatch();
+}
+
+class TranslationTest : public WindowTest {
+ protected:
+  void TearDown() override {
+    CloseWindow();
+    // Later tests see the texts as the code has them.
+    RemoveTranslation();
+    WindowTest::TearDown();
+  }
+};
+
+TEST_F(TranslationTest, AnyOtherLocaleGetsEveryTextInEnglish) {
+  EXPECT_EQ(InstallTranslation({QStringLiteral("en-GB"), QStringLiteral("en")}), QStringLiteral("en"));
+  TFruvowf& w = CreateWindow();
+  for (const QString& text : Texts(w)) EXPECT_FALSE(HasJapanese(text)) << text.toStdString();
+  EXPECT_EQ(w.File1->title(), QStringLiteral("&File"));
+  EXPECT_EQ(w.Open1->text(), QStringLiteral("&Open..."));
+  EXPECT_EQ(w.TrackBar1->toolTip(), QStringLiteral("Adjusts the input level"));
+  EXPECT_EQ(w.TrackBar1->accessibleName(), QStringLiteral("Input level"));
+  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("idle"));
+  EXPECT_FALSE(w.LoadSourceFile(FilePath(QStringLiteral("gone.wav"))));
+  EXPECT_EQ(w.StatusBar1->PanelText(0), FilePath(QStringLiteral("gone.wav")) + QStringLiteral(" is not found."));
+  EXPECT_EQ(InstallTranslation({QStringLiteral("de-DE")}), QStringLiteral("en")) << "English, not the old mix";
+}
+
+TEST_F(TranslationTest, AJapaneseLocaleKeepsEveryTextAsItWas) {
+  QStringList before;
+  {
+    TFruvowf& w = CreateWindow();
+    before = Texts(w);
+    CloseWindow();
+  }
+  EXPECT_EQ(InstallTranslation({QStringLiteral("ja-JP"), QStringLiteral("ja")}), QStringLiteral("ja"));
+  TFruvowf& w = CreateWindow();
+  EXPECT_EQ(Texts(w), before);
+  EXPECT_EQ(w.File1->title(), QStringLiteral("ファイル(&F)"));
+  EXPECT_EQ(w.BitBtn1->text(), QStringLiteral("AutoLevel")) << "as the window always showed it";
+}
+
+}  // namespace
