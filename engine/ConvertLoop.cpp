@@ -16,21 +16,30 @@ void Call(const std::function<void()>& hook) {
   if (hook) hook();
 }
 
-// Closes the writer and deletes its file; the file goes even when closing
-// fails, since a cancelled conversion must not leave half a file behind.
-void DiscardOutput(TMWaveFile& writer) {
-  try {
-    writer.Close();
-  } catch (...) {
-    std::remove(writer.FileName().c_str());
-    throw;
-  }
-  std::remove(writer.FileName().c_str());
-}
-
 }  // namespace
 
+// Closes the writer and deletes its file; the file goes even when closing
+// fails, since a cancelled conversion must not leave half a file behind.
+void WriterSink::Discard() {
+  try {
+    writer_.Close();
+  } catch (...) {
+    std::remove(writer_.FileName().c_str());
+    throw;
+  }
+  std::remove(writer_.FileName().c_str());
+}
+
+int WriterSink::Channels() const { return writer_.GetChannels(); }
+
+void WriterSink::Write(const std::int16_t* block, int frames) { writer_.WriteBlock16(block, frames); }
+
 bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, TMWaveFile& writer, const ConvertHooks& hooks) {
+  WriterSink sink(writer);
+  return ConvertLoop(source, filter, sink, hooks);
+}
+
+bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, BlockSink& sink, const ConvertHooks& hooks) {
   if (!source.Restart()) return false;
   const bool stereo = source.GetChannels() == wioStereo;
   filter.Reset();
@@ -41,14 +50,14 @@ bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, TMWaveFile& writer, 
     frames = source.ReadSamples(buffer.data(), kReadLastIndex);
     const bool overflow =
         stereo ? filter.ProcessStereo(buffer.data(), frames) : filter.ProcessMono(buffer.data(), frames);
-    const int writerChannels = writer.GetChannels();
-    if (stereo && writerChannels == 1) MixToMono(buffer.data(), frames);
-    if (!stereo && writerChannels == 2) SpreadToStereo(buffer.data(), frames);
-    writer.WriteBlock16(buffer.data(), frames);
+    const int sinkChannels = sink.Channels();
+    if (stereo && sinkChannels == 1) MixToMono(buffer.data(), frames);
+    if (!stereo && sinkChannels == 2) SpreadToStereo(buffer.data(), frames);
+    sink.Write(buffer.data(), frames);
     if (overflow) Call(hooks.ReportOverflow);
     Call(hooks.ShowProgress);
     if (hooks.StopRequested && hooks.StopRequested()) {
-      DiscardOutput(writer);
+      sink.Discard();
       return true;
     }
   } while (frames > 0);

@@ -10,6 +10,7 @@
 
 #include "EnhanceFilter.h"
 #include "FilterControl.h"
+#include "LoudnessTap.h"
 #include "PendingOutput.h"
 
 namespace {
@@ -263,7 +264,60 @@ std::optional<ErrorParts> Engine::RefuseTarget(const std::string& target) const 
   return std::nullopt;
 }
 
-TaskResult Engine::Convert(const std::string& target, int channels, EnhanceFilter& filter, const ConvertHooks& hooks) {
+namespace {
+
+// What a conversion writes, also handed to the loudness meter.
+class MeasuredSink : public BlockSink {
+ public:
+  MeasuredSink(BlockSink& inner, LoudnessTap& tap) : inner_(inner), tap_(tap) {}
+  int Channels() const override { return inner_.Channels(); }
+  void Write(const std::int16_t* block, int frames) override {
+    inner_.Write(block, frames);
+    tap_.Add(block, frames);
+  }
+  void Discard() override { inner_.Discard(); }
+
+ private:
+  BlockSink& inner_;
+  LoudnessTap& tap_;
+};
+
+// Measures alone: nothing is written.
+class MeterSink : public BlockSink {
+ public:
+  explicit MeterSink(LoudnessTap& tap) : tap_(tap) {}
+  int Channels() const override { return tap_.Channels(); }
+  void Write(const std::int16_t* block, int frames) override { tap_.Add(block, frames); }
+  void Discard() override {}
+
+ private:
+  LoudnessTap& tap_;
+};
+
+}  // namespace
+
+TaskResult Engine::Measure(int channels, EnhanceFilter& filter, const ConvertHooks& hooks, Loudness& loudness) {
+  if (busy_) return TaskResult::Failed(Busy(path_));
+  if (!hasSource_) return TaskResult::Failed({{}, "No file is open", {}});
+  const FlagScope busy(busy_);
+  try {
+    LoudnessTap tap(channels == 2 ? 2 : 1);
+    MeterSink sink(tap);
+    const int reportsBefore = reports_;
+    bool stopped = false;
+    ConvertHooks guarded = hooks;
+    guarded.StopRequested = [&] { return (stopped = Asked(hooks.StopRequested)) || SourceFailedSince(reportsBefore); };
+    if (!ConvertLoop(readers_.Reader(), filter, sink, guarded)) return RewindFailure(reportsBefore);
+    loudness = tap.Finish();
+    if (SourceFailedSince(reportsBefore)) return IncompleteSource(reportsBefore);
+    return stopped ? TaskResult::Stopped() : TaskResult::Done();
+  } catch (const std::exception& error) {
+    return TaskResult::Failed(ExplainError(error, path_));
+  }
+}
+
+TaskResult Engine::Convert(const std::string& target, int channels, EnhanceFilter& filter, const ConvertHooks& hooks,
+                           Loudness* loudness) {
   if (busy_) return TaskResult::Failed(Busy(target));
   if (!hasSource_) return TaskResult::Failed({{}, "No file is open", {}});
   if (std::optional<ErrorParts> refusal = RefuseTarget(target)) return TaskResult::Failed(std::move(*refusal));
@@ -287,11 +341,18 @@ TaskResult Engine::Convert(const std::string& target, int channels, EnhanceFilte
     ConvertHooks guarded = hooks;
     // A source that fails ends the loop like a stop: the unfinished file goes.
     guarded.StopRequested = [&] { return (stopped = Asked(hooks.StopRequested)) || SourceFailedSince(reportsBefore); };
-    if (!ConvertLoop(readers_.Reader(), filter, writer, guarded)) return RewindFailure(reportsBefore);
+    WriterSink written(writer);
+    std::optional<LoudnessTap> tap;
+    if (loudness) tap.emplace(channels == 2 ? 2 : 1);
+    std::optional<MeasuredSink> measured;
+    if (tap) measured.emplace(written, *tap);
+    BlockSink& sink = measured ? static_cast<BlockSink&>(*measured) : written;
+    if (!ConvertLoop(readers_.Reader(), filter, sink, guarded)) return RewindFailure(reportsBefore);
     if (SourceFailedSince(reportsBefore)) return IncompleteSource(reportsBefore);
     if (stopped) return TaskResult::Stopped();
     writer.Close();
     pending->Commit();
+    if (tap) *loudness = tap->Finish();
     return TaskResult::Done();
   } catch (const std::exception& error) {
     ErrorParts reason = ExplainError(error, path_);

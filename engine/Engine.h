@@ -20,6 +20,7 @@
 
 #include "ControlInterfaces.h"
 #include "ConvertLoop.h"
+#include "LoudnessMeter.h"
 #include "ReaderScanSource.h"
 #include "SourceReaders.h"
 #include "TaskResult.h"
@@ -116,8 +117,35 @@ class Engine {
   TaskResult ScanLevel(FilterControl& control, ProgressDisplay& progress, const ConvertHooks& hooks, int channels);
   // Writes the whole source through `filter` into `target`, 16-bit 44100 Hz
   // with `channels` (1 or 2). The file appears under its name only when
-  // complete: a stop or a failure leaves `target` as it was.
-  TaskResult Convert(const std::string& target, int channels, EnhanceFilter& filter, const ConvertHooks& hooks);
+  // complete: a stop or a failure leaves `target` as it was. With
+  // `loudness`, what is written is measured as well (on a thread of its
+  // own) and the result lands there.
+  TaskResult Convert(const std::string& target, int channels, EnhanceFilter& filter, const ConvertHooks& hooks,
+                     Loudness* loudness = nullptr);
+  // Runs the whole source through `filter` as Convert would into `channels`,
+  // writing nothing, and measures the result.
+  TaskResult Measure(int channels, EnhanceFilter& filter, const ConvertHooks& hooks, Loudness& loudness);
+
+  // A loudness to convert to: integrated loudness (LUFS) and a true-peak
+  // ceiling (dBTP) the output must stay under.
+  struct LoudnessGoal {
+    double Integrated = -16;
+    double TruePeakCeiling = -1;
+  };
+  struct GoalReached {
+    Loudness Measured;          // of the file written
+    double Level = 0;           // the input level it was made with (1 is unity)
+    bool CeilingHolds = false;  // the ceiling kept it below the goal's loudness
+    bool GainHolds = false;     // the largest gain (30 dB) did not reach the goal
+    int Passes = 0;             // measuring passes before the conversion
+  };
+  // Chooses the input level before the filter (beyond unity where needed,
+  // the sliders' other settings and the filter's own limiter as they are)
+  // so that the output's integrated loudness lands within 0.1 LU of the
+  // goal without passing the ceiling, then converts at it. A goal the
+  // ceiling does not allow is reached as nearly as the ceiling lets it.
+  TaskResult ConvertToLoudness(const std::string& target, int channels, FilterControl& control,
+                               const LoudnessGoal& goal, const ConvertHooks& hooks, GoalReached& reached);
 
   // Where the conversion stage's messages go (a message box, a terminal).
   void SetStageReporter(TMp3Data::Reporter reporter) { reporter_ = std::move(reporter); }

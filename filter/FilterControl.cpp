@@ -57,32 +57,41 @@ void FilterControl::Bind(const FilterControls& controls) {
   ApplySliders();
 }
 
-void FilterControl::ApplySliders() {
-  double level = 0.5;
+FilterControl::SliderSettings FilterControl::FromSliders() const {
+  SliderSettings settings;
   if (LevelSlider) {
-    level = static_cast<double>(static_cast<long double>(LevelSlider->Max() - LevelSlider->Position()) /
-                                LevelSlider->Max());
+    settings.Level = static_cast<double>(static_cast<long double>(LevelSlider->Max() - LevelSlider->Position()) /
+                                         LevelSlider->Max());
   }
-  double amount = 0.5;
   if (AmountSlider) {
     const long double r =
         static_cast<long double>(AmountSlider->Max() - AmountSlider->Position()) / AmountSlider->Max();
-    amount = static_cast<double>(Power(4, r) / 4 * 0.5L);
+    settings.Amount = static_cast<double>(Power(4, r) / 4 * 0.5L);
   }
-  double bassShare = 1.0;
-  double trebleShare = 1.0;
   if (BalanceSlider) {
     const int position = BalanceSlider->Position();
     if (position < 0) {
       const long double r = static_cast<long double>(BalanceSlider->Min() - position) / BalanceSlider->Min();
-      bassShare = static_cast<double>(Power(kBalanceBase, r) / kBalanceBase);
+      settings.BassShare = static_cast<double>(Power(kBalanceBase, r) / kBalanceBase);
     } else {
       const long double r = static_cast<long double>(BalanceSlider->Max() - position) / BalanceSlider->Max();
-      trebleShare = static_cast<double>(Power(kBalanceBase, r) / kBalanceBase);
+      settings.TrebleShare = static_cast<double>(Power(kBalanceBase, r) / kBalanceBase);
     }
   }
-  ApplyParameters(bassShare, trebleShare, amount, level);
-  ShowReadouts(bassShare, trebleShare, amount, level);
+  return settings;
+}
+
+void FilterControl::ApplySliders() { ApplySettings(FromSliders()); }
+
+void FilterControl::ApplySlidersAtLevel(double level) {
+  SliderSettings settings = FromSliders();
+  settings.Level = level;
+  ApplySettings(settings);
+}
+
+void FilterControl::ApplySettings(const SliderSettings& s) {
+  ApplyParameters(s.BassShare, s.TrebleShare, s.Amount, s.Level);
+  ShowReadouts(s.BassShare, s.TrebleShare, s.Amount, s.Level);
 }
 
 void FilterControl::ApplyParameters(double bassShare, double trebleShare, double amount, double level) {

@@ -50,11 +50,27 @@ class FilterControl {
   // filter and applies the sliders.
   void Bind(const FilterControls& controls);
 
+  // What the sliders set: defaults stand in for absent sliders.
+  struct SliderSettings {
+    double BassShare = 1.0;
+    double TrebleShare = 1.0;
+    double Amount = 0.5;
+    double Level = 0.5;
+  };
+  SliderSettings FromSliders() const;
   void ApplySliders();
+  // As ApplySliders, but with the input level `level` instead of the level
+  // slider's, which only attenuates: a loudness target may need more than
+  // unity. The level readout shows it.
+  void ApplySlidersAtLevel(double level);
   void ApplyParameters(double bassShare, double trebleShare, double amount, double level);
   void ShowReadouts(double bassShare, double trebleShare, double amount, double level);
   void ResetFilter();
 
+ private:
+  void ApplySettings(const SliderSettings& settings);
+
+ public:
   // Reads the whole source once and, unless `stopRequested` becomes true
   // while it runs, moves the level slider to the level it finds. False,
   // with nothing read and the slider untouched, when the source cannot be

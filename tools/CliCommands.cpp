@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdio>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -118,6 +120,19 @@ CliFailure Failure(const TaskResult& result, const std::string& meaning) {
   return CliFailure(result.Reason().OneLine());
 }
 
+// The measurement as one line: integrated loudness, loudness range and
+// true peak.
+std::string LoudnessLine(const Loudness& loudness) {
+  char line[128];
+  if (!loudness.Valid) {
+    std::snprintf(line, sizeof line, "loudness=silent true-peak=%.1f dBTP", loudness.TruePeak);
+  } else {
+    std::snprintf(line, sizeof line, "loudness=%.1f LUFS range=%.1f LU true-peak=%.1f dBTP", loudness.Integrated,
+                  loudness.Range, loudness.TruePeak);
+  }
+  return line;
+}
+
 TaskResult ScanLevel(OpenedSource& source, CliControls& controls, bool stereo) {
   ConsoleProgress progress("scanning");
   return source.Source.ScanLevel(controls.Control, progress, StopOnSignal(), stereo ? 2 : 1);
@@ -146,10 +161,25 @@ int Level(const CliOptions& options, std::ostream& out, std::ostream& err, const
   std::string readout = controls.LevelLabel.Text();
   readout.erase(0, readout.find_first_not_of(' '));
   out << "position=" << controls.LevelSlider.Position() << " readout=" << readout << '\n';
+  if (options.Measure) {
+    // What convert would write at the level found (Mode 1, its default).
+    SoftStart = true;
+    Loudness loudness;
+    ConsoleProgress progress("measuring");
+    ConvertHooks hooks = StopOnSignal();
+    hooks.ShowProgress = [&] { progress.SetPosition(source.Source.Progress()); };
+    const TaskResult measured = source.Source.Measure(options.Stereo ? 2 : 1, controls.Control.Filter, hooks, loudness);
+    if (measured.IsFailed()) throw Failure(measured, "nothing was measured");
+    if (measured.IsStopped()) {
+      err << "Stopped.\n";
+      return kExitStopped;
+    }
+    out << LoudnessLine(loudness) << '\n';
+  }
   return 0;
 }
 
-int Convert(const CliOptions& options, std::ostream& err, const SourceOpenedHook& opened) {
+int Convert(const CliOptions& options, std::ostream& out, std::ostream& err, const SourceOpenedHook& opened) {
   OpenedSource source(err);
   OpenSource(options.Input, source, opened);
   CheckOutput(options, source.Source);
@@ -167,11 +197,34 @@ int Convert(const CliOptions& options, std::ostream& err, const SourceOpenedHook
     ConvertHooks hooks = StopOnSignal();
     hooks.ShowProgress = [&] { progress.SetPosition(source.Source.Progress()); };
     hooks.ReportOverflow = [&] { ++clippedBlocks; };
-    result = source.Source.Convert(options.Output, options.Stereo ? 2 : 1, controls.Control.Filter, hooks);
-    if (result.IsDone() && clippedBlocks > 0) {
-      err << "Note: the sound was clipped in " << clippedBlocks << (clippedBlocks == 1 ? " block" : " blocks")
-          << "; a lower --level or --auto-level avoids it.\n";
+    const int channels = options.Stereo ? 2 : 1;
+    Loudness loudness;
+    std::string level;
+    if (options.Loudness) {
+      const Engine::LoudnessGoal goal{*options.Loudness, options.TruePeak.value_or(-1)};
+      Engine::GoalReached reached;
+      result = source.Source.ConvertToLoudness(options.Output, channels, controls.Control, goal, hooks, reached);
+      loudness = reached.Measured;
+      level = " level=" + std::to_string(static_cast<int>(std::lround(reached.Level * 100))) + "%";
+      if (result.IsDone() && reached.CeilingHolds) {
+        err << "Note: the true-peak ceiling of " << goal.TruePeakCeiling << " dBTP holds the loudness below "
+            << goal.Integrated << " LUFS.\n";
+      }
+      if (result.IsDone() && reached.GainHolds) {
+        err << "Note: even 30 dB of gain leaves the loudness below " << goal.Integrated << " LUFS.\n";
+      }
+      if (result.IsDone() && loudness.TruePeak > goal.TruePeakCeiling) {
+        err << "Note: the true peak passes the ceiling of " << goal.TruePeakCeiling << " dBTP.\n";
+      }
+    } else {
+      result = source.Source.Convert(options.Output, channels, controls.Control.Filter, hooks,
+                                     options.Measure ? &loudness : nullptr);
+      if (result.IsDone() && clippedBlocks > 0) {
+        err << "Note: the sound was clipped in " << clippedBlocks << (clippedBlocks == 1 ? " block" : " blocks")
+            << "; a lower --level or --auto-level avoids it.\n";
+      }
     }
+    if (result.IsDone() && (options.Measure || options.Loudness)) out << LoudnessLine(loudness) << level << '\n';
   }
   if (result.IsFailed()) throw Failure(result, nothingWritten);
   if (result.IsStopped()) {
@@ -202,7 +255,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       case CliCommand::Info:
         return Info(options, out, err, opened);
       case CliCommand::Convert:
-        return Convert(options, err, opened);
+        return Convert(options, out, err, opened);
       case CliCommand::Level:
         return Level(options, out, err, opened);
     }

@@ -18,13 +18,16 @@ const std::map<std::string, CommandSpec>& Commands() {
       {"convert",
        {CliCommand::Convert,
         2,
-        {"--level", "--tesvia", "--balance", "--filter", "--mode", "--channels", "--auto-level", "--force"}}},
-      {"level", {CliCommand::Level, 1, {"--tesvia", "--balance", "--channels"}}},
+        {"--level", "--tesvia", "--balance", "--filter", "--mode", "--channels", "--auto-level", "--force", "--measure",
+         "--loudness", "--true-peak"}}},
+      {"level", {CliCommand::Level, 1, {"--tesvia", "--balance", "--channels", "--measure"}}},
   };
   return commands;
 }
 
-bool TakesValue(const std::string& option) { return option != "--auto-level" && option != "--force"; }
+bool TakesValue(const std::string& option) {
+  return option != "--auto-level" && option != "--force" && option != "--measure";
+}
 
 int IntegerIn(const std::string& option, const std::string& text, int low, int high) {
   const char* first = text.data();
@@ -34,6 +37,19 @@ int IntegerIn(const std::string& option, const std::string& text, int low, int h
   const auto [end, error] = std::from_chars(first, last, value);
   if (error != std::errc() || end != last || first == last || value < low || value > high) {
     throw UsageError(option + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                     ", not \"" + text + "\"");
+  }
+  return value;
+}
+
+double NumberIn(const std::string& option, const std::string& text, double low, double high) {
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  double value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last || first == last || !(value >= low && value <= high)) {
+    throw UsageError(option + " needs a number from " + std::to_string(int(low)) + " to " + std::to_string(int(high)) +
                      ", not \"" + text + "\"");
   }
   return value;
@@ -53,6 +69,9 @@ void ApplyOption(CliOptions& options, const std::string& name, const std::string
   if (name == "--channels") options.Stereo = Choice(name, value, "stereo", "mono") == "stereo";
   if (name == "--auto-level") options.AutoLevel = true;
   if (name == "--force") options.Force = true;
+  if (name == "--measure") options.Measure = true;
+  if (name == "--loudness") options.Loudness = NumberIn(name, value, -70, 0);
+  if (name == "--true-peak") options.TruePeak = NumberIn(name, value, -20, 3);
 }
 
 }  // namespace
@@ -106,6 +125,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
   if (operands.size() != spec->second.operands) {
     throw UsageError(args[0] + (spec->second.operands == 1 ? " needs one file" : " needs an input and an output file"));
   }
+  if (options.TruePeak && !options.Loudness) throw UsageError("--true-peak goes with --loudness");
+  if (options.Loudness && options.AutoLevel) throw UsageError("--loudness chooses the level; leave out --auto-level");
   options.Input = operands[0];
   if (operands.size() > 1) options.Output = operands[1];
   return options;
@@ -115,7 +136,7 @@ std::string CliUsageText() {
   return R"(Usage:
   ruvowf-cli info FILE
   ruvowf-cli convert IN OUT [options]
-  ruvowf-cli level IN [--tesvia STEP] [--balance POS] [--channels stereo|mono]
+  ruvowf-cli level IN [--tesvia STEP] [--balance POS] [--channels stereo|mono] [--measure]
   ruvowf-cli --help | --version
 
 Runs the Tesvia Filter as the window does, without the window.
@@ -133,6 +154,12 @@ Options (the window's controls):
   --channels stereo|mono  the output's channels (default stereo)
   --auto-level       scans IN first and converts at the level found; switches the filter on
   --force            overwrites an existing OUT
+  --measure          measures the output: integrated loudness (LUFS), loudness range (LU) and
+                     true peak (dBTP), as EBU R128 defines them, printed on one line
+  --loudness LUFS    converts to this integrated loudness (-70 to 0), within 0.1 LU: the input
+                     level before the filter is chosen by measuring, beyond 100 % where needed;
+                     implies --measure and replaces --level and --auto-level
+  --true-peak DBTP   the true-peak ceiling a --loudness conversion stays under (default -1)
 
 Ctrl+C stops a conversion and deletes the unfinished OUT.
 )";

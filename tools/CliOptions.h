@@ -2,6 +2,7 @@
 // for the window's controls.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +21,12 @@ struct CliOptions {
   bool Stereo = true;
   bool AutoLevel = false;
   bool Force = false;
+  // Measure the output's loudness and true peak, and print them.
+  bool Measure = false;
+  // A loudness goal (LUFS) and its true-peak ceiling (dBTP); with a goal
+  // the input level is chosen to reach it, and the output is measured.
+  std::optional<double> Loudness;
+  std::optional<double> TruePeak;
 
   // Positions of the level and amount sliders (range 0 to 100, 0 at the
   // top) that show these readouts.

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -257,7 +259,8 @@ TEST_F(CliTest, AMissingSourceIsNotFoundAndAFolderOrAPipeCannotBeOpened) {
   EXPECT_EQ(err.str(), missing + " is not found.\n");
   const std::string pipe = folder.Path("pipe.wav");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  for (const auto& [path, why] : {std::pair{folder.Path(""), " is a folder"}, std::pair{pipe, " is not a regular file"}}) {
+  for (const auto& [path, why] :
+       {std::pair{folder.Path(""), " is a folder"}, std::pair{pipe, " is not a regular file"}}) {
     EXPECT_EQ(Run({"convert", path, folder.Path("out.wav")}), kExitFailure);
     EXPECT_EQ(err.str(), path + " ..can not open.\n" + path + why + "\n");
   }
@@ -508,6 +511,51 @@ TEST_F(CliTest, ASourceDeletedAfterOpeningConvertsInFull) {
             0)
       << err.str();
   EXPECT_TRUE(ReadAll(folder.Path("out.wav")) == original);
+}
+
+// --- Loudness ----------------------------------------------------------------------
+
+TEST_F(CliTest, MeasureAddsOneLineOfLoudnessAndTheFileStaysTheSame) {
+  ASSERT_EQ(Run({"convert", input, folder.Path("plain.wav")}), 0);
+  ASSERT_EQ(Run({"convert", input, folder.Path("measured.wav"), "--measure"}), 0) << err.str();
+  EXPECT_TRUE(ReadAll(folder.Path("plain.wav")) == ReadAll(folder.Path("measured.wav")));
+  const std::string line = out.str();
+  EXPECT_TRUE(line.starts_with("loudness=")) << line;
+  EXPECT_NE(line.find(" LUFS range="), std::string::npos) << line;
+  EXPECT_NE(line.find(" LU true-peak="), std::string::npos) << line;
+  EXPECT_TRUE(line.ends_with(" dBTP\n")) << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+}
+
+TEST_F(CliTest, ALoudnessGoalIsReachedAndReportedWithTheLevelItTook) {
+  EXPECT_EQ(Run({"convert", input, folder.Path("out.wav"), "--loudness", "-20", "--true-peak", "-1"}), 0) << err.str();
+  double loudness = 0;
+  double peak = 0;
+  int level = 0;
+  ASSERT_EQ(std::sscanf(out.str().c_str(), "loudness=%lf LUFS range=%*f LU true-peak=%lf dBTP level=%d%%", &loudness,
+                        &peak, &level),
+            3)
+      << out.str();
+  EXPECT_NEAR(loudness, -20, 0.1);
+  EXPECT_LE(peak, -1);
+  EXPECT_GT(level, 0);
+}
+
+TEST_F(CliTest, LevelMeasuresTheOutputAtTheLevelFoundWhenAsked) {
+  ASSERT_EQ(Run({"level", input, "--measure"}), 0) << err.str();
+  const std::string text = out.str();
+  EXPECT_TRUE(text.starts_with("position=")) << text;
+  EXPECT_NE(text.find("\nloudness="), std::string::npos) << text;
+}
+
+TEST_F(CliTest, LoudnessOptionsThatDoNotGoTogetherAreUsageErrors) {
+  const std::string output = folder.Path("out.wav");
+  EXPECT_EQ(Run({"convert", input, output, "--true-peak", "-1"}), kExitUsage);
+  EXPECT_NE(err.str().find("--true-peak goes with --loudness"), std::string::npos);
+  EXPECT_EQ(Run({"convert", input, output, "--loudness", "-16", "--auto-level"}), kExitUsage);
+  EXPECT_EQ(Run({"convert", input, output, "--loudness", "loud"}), kExitUsage);
+  EXPECT_EQ(Run({"convert", input, output, "--loudness", "5"}), kExitUsage);
+  EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 }  // namespace
