@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QMessageBox>
 
 std::optional<QString> UserServices::ChooseFileToOpen(QWidget* parent, const QString& startPath,
@@ -21,6 +25,34 @@ std::optional<QString> UserServices::ChooseFileToSave(QWidget* parent, const QSt
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
+}
+
+std::optional<std::pair<double, double>> UserServices::AskLoudnessGoal(QWidget* parent, double lufs, double ceiling) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(tr("Convert to Loudness"));
+  auto* form = new QFormLayout(&dialog);
+  auto* loudness = new QDoubleSpinBox(&dialog);
+  loudness->setRange(-70, 0);
+  loudness->setDecimals(1);
+  loudness->setSingleStep(0.5);
+  loudness->setSuffix(QStringLiteral(" LUFS"));
+  loudness->setValue(lufs);
+  loudness->setAccessibleName(tr("Integrated loudness"));
+  auto* peak = new QDoubleSpinBox(&dialog);
+  peak->setRange(-20, 3);
+  peak->setDecimals(1);
+  peak->setSingleStep(0.5);
+  peak->setSuffix(QStringLiteral(" dBTP"));
+  peak->setValue(ceiling);
+  peak->setAccessibleName(tr("True-peak ceiling"));
+  form->addRow(tr("Integrated loudness"), loudness);
+  form->addRow(tr("True-peak ceiling"), peak);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return std::pair{loudness->value(), peak->value()};
 }
 
 bool UserServices::ConfirmWarning(QWidget* parent, const QString& text) {

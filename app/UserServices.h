@@ -4,13 +4,17 @@
 // tests can answer in place of a user and record what would have opened.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QUrl>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
 class UserServices {
+  Q_DECLARE_TR_FUNCTIONS(UserServices)
+
  public:
   virtual ~UserServices() = default;
 
@@ -19,6 +23,10 @@ class UserServices {
   virtual std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& startPath, const QString& filter);
   virtual std::optional<QString> ChooseFileToSave(QWidget* parent, const QString& startPath, const QString& filter,
                                                   const QString& defaultSuffix);
+  // The loudness goal of a conversion: integrated loudness (LUFS) and the
+  // true-peak ceiling (dBTP), offered as `lufs` and `ceiling`; nothing when
+  // the user cancels.
+  virtual std::optional<std::pair<double, double>> AskLoudnessGoal(QWidget* parent, double lufs, double ceiling);
   // A warning with OK and Cancel; true for OK.
   virtual bool ConfirmWarning(QWidget* parent, const QString& text);
   virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text);

@@ -121,6 +121,9 @@ void TFruvowf::ApplyCaptions() {
   SetMenuHint(Help1, tr("変換(&C)"), tr("変換"));
   SetItem(AutoLevel1, tr("自動レベル"), tr("Tesvia、Balance 調整値を参考に適正なInputLevelを設定します"));
   SetItem(Execute2, tr("保存"), tr("Waveファイルを保存します"));
+  SetItem(ConvertToLoudness1, tr("ラウドネスを指定して保存..."),
+          tr("統合ラウドネスとトゥルーピークの上限を指定して保存します"));
+  SetItem(MeasureLoudness1, tr("ラウドネスを測定"), tr("保存と自動レベルのあとに出力のラウドネスを表示します"));
   SetItem(Stereo2, tr("ステレオ"), tr("保存時のWaveファイルをステレオに設定します"));
   SetItem(mono1, tr("モノラル"), tr("保存時のWaveファイルをモノラルに設定します"));
   SetMenuHint(N2, tr("再生(&P)"), tr("再生"));
@@ -136,6 +139,8 @@ void TFruvowf::ApplyCaptions() {
   SetItem(MouseRightButton1, tr("マウスの右クリックへ追加"),
           tr("マウスの右クリックへOpen Ruvo for Wave Fileコマンドを追加"));
   SetItem(ViewSpectro1, tr("FFT表示"), tr("FFT表示"));
+  SetItem(FairComparison1, tr("音量をそろえて比較"),
+          tr("Tesvia Filterを切った音を、かけた音と同じラウドネスで再生します"));
   SetMenuHint(OutputDevice1, tr("出力先"), tr("再生する出力先を選びます"));
   SetMenuHint(Help2, tr("ヘルプ(&H)"), tr("ヘルプ"));
   SetItem(ZimbaSoundforWave1, tr("Ruvo for Wave File　ヘルプ"), tr("ヘルプファイルを開きます"));

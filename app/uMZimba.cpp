@@ -336,6 +336,14 @@ void TFZimba::CreateMenu() {
   Execute2 = NewItem(Help1, "Execute2", tr("Convert"));
   Execute2->setShortcut(QKeySequence(Qt::Key_F8));
   SetHint(Execute2, tr("To start writing out the processed data. "));
+  ConvertToLoudness1 = NewItem(Help1, "ConvertToLoudness1", tr("Convert to Loudness..."));
+  ConvertToLoudness1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
+  SetHint(ConvertToLoudness1, tr("Converts to an integrated loudness under a true-peak ceiling"));
+  ConvertToLoudness1->setEnabled(false);
+  MeasureLoudness1 = NewItem(Help1, "MeasureLoudness1", tr("Measure Loudness"));
+  MeasureLoudness1->setCheckable(true);
+  MeasureLoudness1->setChecked(true);
+  SetHint(MeasureLoudness1, tr("Shows the output's loudness and true peak after Convert and Auto Level"));
   N3 = NewSeparator(Help1, "N3");
   Stereo2 = NewItem(Help1, "Stereo2", tr("Stereo"));
   mono1 = NewItem(Help1, "mono1", tr("Monaural"));
@@ -372,6 +380,9 @@ void TFZimba::CreateMenu() {
   Setting1 = Named(MainMenu1->addMenu(tr("&Setting")), "Setting1");
   MouseRightButton1 = NewItem(Setting1, "MouseRightButton1", tr("&MouseRightButton"));
   MouseRightButton1->setCheckable(true);
+  FairComparison1 = NewItem(Setting1, "FairComparison1", tr("Fair Comparison"));
+  FairComparison1->setCheckable(true);
+  SetHint(FairComparison1, tr("Plays the sound without the filter as loud as with it, so switching compares tone"));
   ViewSpectro1 = NewItem(Setting1, "ViewSpectro1", tr("ViewSpectro"));
   ViewSpectro1->setCheckable(true);
   ViewSpectro1->setChecked(true);
@@ -399,6 +410,7 @@ void TFZimba::ConnectHandlers() {
     connect(item, &QAction::triggered, this, [this, item] { Stereo2Click(item); });
   }
   connect(N9, &QAction::triggered, this, [this] { N9Click(); });
+  connect(ConvertToLoudness1, &QAction::triggered, this, [this] { ConvertToLoudness1Click(); });
   connect(TesviaSwitch1, &QAction::triggered, this, [this] { BlendBMP2Click(); });
   connect(Setting1, &QMenu::aboutToShow, this, [this] { Setting1Click(); });
   connect(OutputDevice1, &QMenu::aboutToShow, this, [this] { ListOutputs(); });
@@ -532,7 +544,7 @@ void TFZimba::FormCreate() {
   balanceReadout_ = LabelText(findChild<QLabel*>(QStringLiteral("L3")));
   Control.Bind({findChild<TMyVSlide*>(QStringLiteral("TrackBar1")), findChild<TMyVSlide*>(QStringLiteral("TrackBar2")),
                 findChild<TMyVSlide*>(QStringLiteral("TrackBar3")), &levelReadout_, &amountReadout_, &balanceReadout_});
-  for (QAction* item : {Stereo2, mono1, ViewSpectro1}) LoadMenuChecked(*item);
+  for (QAction* item : {Stereo2, mono1, ViewSpectro1, MeasureLoudness1, FairComparison1}) LoadMenuChecked(*item);
   // A stored mode that is not a number is reported like any error during
   // creation: the window still opens, with the creation steps after it
   // skipped.
@@ -555,7 +567,7 @@ void TFZimba::FormCreate() {
 void TFZimba::FormCloseQuery() {
   StopRequested = true;
   FadeOutPending = false;
-  for (QAction* item : {Stereo2, mono1, ViewSpectro1}) SaveMenuChecked(*item);
+  for (QAction* item : {Stereo2, mono1, ViewSpectro1, MeasureLoudness1, FairComparison1}) SaveMenuChecked(*item);
   if (auto* mode1 = findChild<QAction*>(QStringLiteral("Tesviamode11"))) SaveMenuChecked(*mode1);
 }
 
@@ -594,7 +606,7 @@ void TFZimba::ActionList1Update() {
   TesviaSwitch1->setChecked(!Control.FilterOff);
   if (opening_) {
     // Only Stop, which ends the opening; the source is not to be asked.
-    for (QAction* command : {Rewind, Play, AutoLevel, Execute, Open1}) command->setEnabled(false);
+    for (QAction* command : {Rewind, Play, AutoLevel, Execute, Open1, ConvertToLoudness1}) command->setEnabled(false);
     Stop->setEnabled(true);
     return;
   }
@@ -610,6 +622,7 @@ void TFZimba::ActionList1Update() {
     AutoLevel->setEnabled(ReaderPosition() >= 0);
     Execute->setEnabled(AutoLevel->isEnabled());
   }
+  ConvertToLoudness1->setEnabled(Execute->isEnabled());
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,10 @@ class TFZimba : public QMainWindow {
   QMenu* Help1;
   QAction* AutoLevel1;
   QAction* Execute2;
+  // Convert to a loudness goal, asked for first; and whether Convert and
+  // Auto Level measure the output's loudness (on at first).
+  QAction* ConvertToLoudness1;
+  QAction* MeasureLoudness1;
   QAction* N3;
   QAction* Stereo2;
   QAction* mono1;
@@ -126,6 +131,9 @@ class TFZimba : public QMainWindow {
   QAction* TesviaSwitch1;
   QMenu* Setting1;
   QAction* MouseRightButton1;
+  // Fair A/B: with the filter off, playback is brought to the filtered
+  // sound's loudness.
+  QAction* FairComparison1;
   QAction* ViewSpectro1;
   // The sound outputs to play on, listed when the menu opens; the choice is
   // the setting "OutputDevice" (empty for the default output).
@@ -198,6 +206,7 @@ class TFZimba : public QMainWindow {
   void RewindExecute();
   void ExecuteExecute();
   void AutoLevelExecute();
+  void ConvertToLoudness1Click();
   void Stereo2Click(QAction* Sender);
   void N9Click();
   void BlendBMP2Click();
@@ -294,6 +303,10 @@ class TFZimba : public QMainWindow {
   void BeginTask();
   // Opens the device for the prepared playback; false when it could not.
   bool EnableDevice();
+  // The fair comparison: meters of the sound before the filter and after
+  // it, while the filter is on; with it off, the gain between them.
+  void PrepareFairComparison(int channels);
+  void CompareFairly(std::int16_t* samples, int frames, int channels);
   // Lists the outputs in OutputDevice1, the chosen one checked.
   void ListOutputs();
   // Points the device at the chosen output; one that is gone gives the
@@ -302,8 +315,15 @@ class TFZimba : public QMainWindow {
   // Runs an engine operation with the window marked busy (Play hidden),
   // events let through between blocks and Stop heeded.
   TaskResult RunBusy(const std::function<TaskResult(ConvertHooks& hooks)>& operation);
-  // The engine's conversion into `target`, with the window's progress.
-  TaskResult ConvertTo(const QString& target, int channels);
+  // Convert, and with a goal Convert to Loudness: the same dialogs and the
+  // same end; the goal decides the level.
+  void RunConvert(const std::optional<Engine::LoudnessGoal>& goal);
+  // The engine's conversion into `target`, with the window's progress;
+  // `report` gets what was measured.
+  TaskResult ConvertTo(const QString& target, int channels, const std::optional<Engine::LoudnessGoal>& goal,
+                       QString& report);
+  static QString LoudnessText(const Loudness& loudness);
+  static double ReadSettingNumber(const QString& name, double fallback);
   TaskResult ScanInputLevel();
   // Ends a conversion or a scan: commands back, the reader rewound, and a
   // failure shown in status panel 0.
@@ -336,6 +356,11 @@ class TFZimba : public QMainWindow {
   bool operationMessageShown_ = false;
   ClipSettings clipSettings_{};
   int clippedBlocks_ = 0;
+  QString autoLevelReport_;
+  std::unique_ptr<LoudnessMeter> fairInput_;
+  std::unique_ptr<LoudnessMeter> fairOutput_;
+  double fairGainDb_ = 0;
+  bool fairGainKnown_ = false;
   bool opening_ = false;  // OpenAside runs
   std::atomic<bool> openStop_{false};
   std::vector<std::pair<std::string, std::string>> reportsWhileOpening_;

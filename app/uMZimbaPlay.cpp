@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <algorithm>
+#include <cmath>
 
 #include "PictureTray.h"
 #include "Settings.h"
@@ -74,6 +75,7 @@ void TFZimba::PlayStart() {
       MWaveOut1.SetBufSize1(static_cast<std::uint16_t>(MWaveOut1.SamplesPerSec() / 10));
     }
     ChooseOutput();
+    PrepareFairComparison(format.Channels == 1 ? 1 : 2);
     // The state word changes before the device opens: a source that ends
     // within the first blocks has already said "stop" when enabling returns.
     const QString previousState = StatusBar1->PanelText(1);
@@ -112,7 +114,9 @@ void TFZimba::MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveHDR& Dhd
   }
   // The whole block goes through the filter, silence after the end of
   // the data included, so its state runs on without a gap.
+  if (fairInput_) fairInput_->Add(samples, static_cast<std::size_t>(Siz));
   const bool clipped = stereo ? Control.Filter.ProcessStereo(samples, Siz) : Control.Filter.ProcessMono(samples, Siz);
+  if (fairInput_) CompareFairly(samples, Siz, channels);
   if (!StopRequested) ShowPosition();
   if (clipped) {
     OnOverFlow();
@@ -179,4 +183,33 @@ void TFZimba::ListOutputs() {
   }
   // A choice whose output is gone stays in sight, so it can be changed.
   if (!chosenListed) add(chosen + tr(" (not available)"), chosen, false);
+}
+
+void TFZimba::PrepareFairComparison(int channels) {
+  fairInput_.reset();
+  fairOutput_.reset();
+  fairGainKnown_ = false;
+  if (!FairComparison1->isChecked()) return;
+  fairInput_ = std::make_unique<LoudnessMeter>(channels, LoudnessMeter::Extent::ShortTerm);
+  fairOutput_ = std::make_unique<LoudnessMeter>(channels, LoudnessMeter::Extent::ShortTerm);
+}
+
+void TFZimba::CompareFairly(std::int16_t* samples, int frames, int channels) {
+  if (!Control.FilterOff) {
+    // Filtered: how much louder than the level alone would make it, over
+    // the last three seconds of both.
+    fairOutput_->Add(samples, static_cast<std::size_t>(frames));
+    const double filtered = fairOutput_->ShortTerm();
+    const double plain = fairInput_->ShortTerm() + 20 * std::log10(std::max(Control.FromSliders().Level, 1e-6));
+    if (filtered > -70 && plain > -70) {
+      fairGainDb_ = filtered - plain;
+      fairGainKnown_ = true;
+    }
+    return;
+  }
+  if (!fairGainKnown_) return;
+  const double gain = std::pow(10.0, fairGainDb_ / 20);
+  for (int i = 0; i < frames * channels; ++i) {
+    samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(samples[i] * gain), -32768L, 32767L));
+  }
 }

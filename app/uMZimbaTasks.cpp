@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <cmath>
+#include <optional>
 
 #include "ProcessFlags.h"
 #include "Settings.h"
@@ -40,7 +42,7 @@ int TFZimba::ChosenChannels() const { return Stereo2->isChecked() ? 2 : 1; }
 void TFZimba::BeginTask() {
   SetMessageText(QString());
   TaskRunning = true;
-  Open1->setEnabled(false);
+  for (QAction* command : {Open1, Execute, AutoLevel, ConvertToLoudness1}) command->setEnabled(false);
   Rewind->setEnabled(false);
   Play->setEnabled(false);
   StopRequested = false;
@@ -71,7 +73,19 @@ std::unique_ptr<QProgressBar> TFZimba::CreateStatusProgress(bool smooth) {
 
 // ---- Convert ----
 
-void TFZimba::ExecuteExecute() {
+void TFZimba::ExecuteExecute() { RunConvert(std::nullopt); }
+
+void TFZimba::ConvertToLoudness1Click() {
+  const double lufs = ReadSettingNumber(QStringLiteral("LoudnessTarget"), -16);
+  const double ceiling = ReadSettingNumber(QStringLiteral("TruePeakCeiling"), -1);
+  const std::optional<std::pair<double, double>> goal = services_->AskLoudnessGoal(this, lufs, ceiling);
+  if (!goal) return;
+  WriteSetting(QStringLiteral("LoudnessTarget"), QString::number(goal->first));
+  WriteSetting(QStringLiteral("TruePeakCeiling"), QString::number(goal->second));
+  RunConvert(Engine::LoudnessGoal{goal->first, goal->second});
+}
+
+void TFZimba::RunConvert(const std::optional<Engine::LoudnessGoal>& goal) {
   DropBlocked = true;
   ScopeExit unblockDrops([] { DropBlocked = false; });
   BeginTask();
@@ -81,6 +95,7 @@ void TFZimba::ExecuteExecute() {
   BeginOperation();
   const int channels = ChosenChannels();
   TaskResult result = TaskResult::Done();
+  QString report;
   try {
     const QString saved = ReadSetting(QStringLiteral("SaveFile"));
     if (!saved.isEmpty()) {
@@ -101,16 +116,35 @@ void TFZimba::ExecuteExecute() {
       } else {
         WriteSetting(QStringLiteral("SaveFile"), target);
         clippedBlocks_ = 0;
-        result = ConvertTo(target, channels);
+        result = ConvertTo(target, channels, goal, report);
       }
     }
   } catch (const std::exception& error) {
     result = TaskResult::Failed(ExplainError(error, {}));
   }
+  // A goal's level is the conversion's own; playback follows the sliders.
+  if (goal) Control.ApplySliders();
   EndTask(result);
-  if (result.IsDone() && clippedBlocks_ > 0) {
-    SetMessageText(clippedBlocks_ == 1 ? tr("clipped in 1 block") : tr("clipped in %1 blocks").arg(clippedBlocks_));
-  }
+  if (!result.IsDone()) return;
+  QStringList said;
+  if (clippedBlocks_ > 0)
+    said << (clippedBlocks_ == 1 ? tr("clipped in 1 block") : tr("clipped in %1 blocks").arg(clippedBlocks_));
+  if (!report.isEmpty()) said << report;
+  if (!said.isEmpty()) SetMessageText(said.join(QStringLiteral("; ")));
+}
+
+QString TFZimba::LoudnessText(const Loudness& loudness) {
+  if (!loudness.Valid) return tr("silent");
+  return tr("%1 LUFS, range %2 LU, true peak %3 dBTP")
+      .arg(loudness.Integrated, 0, 'f', 1)
+      .arg(loudness.Range, 0, 'f', 1)
+      .arg(loudness.TruePeak, 0, 'f', 1);
+}
+
+double TFZimba::ReadSettingNumber(const QString& name, double fallback) {
+  bool ok = false;
+  const double value = ReadSetting(name).toDouble(&ok);
+  return ok ? value : fallback;
 }
 
 TaskResult TFZimba::RunBusy(const std::function<TaskResult(ConvertHooks& hooks)>& operation) {
@@ -126,7 +160,8 @@ TaskResult TFZimba::RunBusy(const std::function<TaskResult(ConvertHooks& hooks)>
   return operation(hooks);
 }
 
-TaskResult TFZimba::ConvertTo(const QString& target, int channels) {
+TaskResult TFZimba::ConvertTo(const QString& target, int channels, const std::optional<Engine::LoudnessGoal>& goal,
+                              QString& report) {
   std::unique_ptr<QProgressBar> statusProgress = CreateStatusProgress(true);
   SetStateText(tr("exec"));
   return RunBusy([&](ConvertHooks& hooks) {
@@ -144,7 +179,20 @@ TaskResult TFZimba::ConvertTo(const QString& target, int channels) {
       MarkClip();
       ++clippedBlocks_;
     };
-    return engine_.Convert(QFile::encodeName(target).toStdString(), channels, Control.Filter, hooks);
+    const std::string file = QFile::encodeName(target).toStdString();
+    if (goal) {
+      Engine::GoalReached reached;
+      const TaskResult result = engine_.ConvertToLoudness(file, channels, Control, *goal, hooks, reached);
+      report = LoudnessText(reached.Measured) + tr(" at input level %1%").arg(std::lround(reached.Level * 100));
+      if (reached.CeilingHolds) report += tr(" (held by the true-peak ceiling)");
+      if (reached.GainHolds) report += tr(" (the largest gain)");
+      return result;
+    }
+    if (!MeasureLoudness1->isChecked()) return engine_.Convert(file, channels, Control.Filter, hooks);
+    Loudness loudness;
+    const TaskResult result = engine_.Convert(file, channels, Control.Filter, hooks, &loudness);
+    report = LoudnessText(loudness);
+    return result;
   });
 }
 
@@ -159,12 +207,14 @@ void TFZimba::AutoLevelExecute() {
   StopAndWait();
   BeginOperation();
   TaskResult result = TaskResult::Done();
+  autoLevelReport_.clear();
   try {
     result = ScanInputLevel();
   } catch (const std::exception& error) {
     result = TaskResult::Failed(ExplainError(error, {}));
   }
   EndTask(result);
+  if (result.IsDone() && !autoLevelReport_.isEmpty()) SetMessageText(autoLevelReport_);
 }
 
 TaskResult TFZimba::ScanInputLevel() {
@@ -172,5 +222,18 @@ TaskResult TFZimba::ScanInputLevel() {
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   std::unique_ptr<QProgressBar> statusProgress = CreateStatusProgress(false);
   ProgressBarDisplay display(statusProgress.get(), true);
-  return RunBusy([&](ConvertHooks& hooks) { return engine_.ScanLevel(Control, display, hooks, ChosenChannels()); });
+  QString report;
+  const TaskResult result = RunBusy([&](ConvertHooks& hooks) {
+    const TaskResult scanned = engine_.ScanLevel(Control, display, hooks, ChosenChannels());
+    if (!scanned.IsDone() || !MeasureLoudness1->isChecked()) return scanned;
+    // What Convert would write at the level found.
+    ApplyFilterMode();
+    hooks.ShowProgress = [&display, this] { display.SetPosition(ProgressPercent()); };
+    Loudness loudness;
+    const TaskResult measured = engine_.Measure(ChosenChannels(), Control.Filter, hooks, loudness);
+    if (measured.IsDone()) report = LoudnessText(loudness);
+    return measured;
+  });
+  if (!report.isEmpty()) autoLevelReport_ = report;
+  return result;
 }

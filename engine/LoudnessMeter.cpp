@@ -18,7 +18,8 @@ namespace {
 constexpr double kSilence = -1e9;
 
 ebur128_state* Open(int channels, LoudnessMeter::Extent extent) {
-  int mode = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_S;
+  int mode = EBUR128_MODE_S;
+  if (extent != LoudnessMeter::Extent::ShortTerm) mode |= EBUR128_MODE_I | EBUR128_MODE_LRA;
   if (extent == LoudnessMeter::Extent::LoudnessAndTruePeak) mode |= EBUR128_MODE_TRUE_PEAK;
   ebur128_state* handle = ebur128_init(static_cast<unsigned>(channels), 44100, mode);
   if (!handle) throw std::bad_alloc();
@@ -45,6 +46,7 @@ void LoudnessMeter::Add(const std::int16_t* frames, std::size_t count) {
 
 Loudness LoudnessMeter::Result() const {
   Loudness result;
+  if (extent_ == Extent::ShortTerm) return result;
   double integrated = 0;
   double range = 0;
   if (ebur128_loudness_global(state_->handle, &integrated) == EBUR128_SUCCESS && std::isfinite(integrated)) {

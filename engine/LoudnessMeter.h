@@ -16,8 +16,9 @@ struct Loudness {
 
 class LoudnessMeter {
  public:
-  // What to measure: the true peak costs several times the rest.
-  enum class Extent { Loudness, LoudnessAndTruePeak };
+  // What to measure: the true peak costs several times the rest; the
+  // short-term loudness alone keeps no history (for a running measure).
+  enum class Extent { ShortTerm, Loudness, LoudnessAndTruePeak };
 
   explicit LoudnessMeter(int channels, Extent extent = Extent::LoudnessAndTruePeak);
   ~LoudnessMeter();

@@ -329,6 +329,50 @@ exists already. Replace it?</translation>
         <source> ..can not open. It is not a regular file.</source>
         <translation> cannot be opened: it is not a regular file.</translation>
     </message>
+    <message>
+        <source>Convert to Loudness...</source>
+        <translation>Convert to &amp;Loudness...</translation>
+    </message>
+    <message>
+        <source>Converts to an integrated loudness under a true-peak ceiling</source>
+        <translation>Converts to an integrated loudness under a true-peak ceiling</translation>
+    </message>
+    <message>
+        <source>Measure Loudness</source>
+        <translation>Measure Loudness</translation>
+    </message>
+    <message>
+        <source>Shows the output&apos;s loudness and true peak after Convert and Auto Level</source>
+        <translation>Shows the output&apos;s loudness and true peak after Convert and Auto Level</translation>
+    </message>
+    <message>
+        <source>Fair Comparison</source>
+        <translation>Fair Comparison</translation>
+    </message>
+    <message>
+        <source>Plays the sound without the filter as loud as with it, so switching compares tone</source>
+        <translation>Plays the sound without the filter as loud as with it, so switching compares tone</translation>
+    </message>
+    <message>
+        <source>silent</source>
+        <translation>silent</translation>
+    </message>
+    <message>
+        <source>%1 LUFS, range %2 LU, true peak %3 dBTP</source>
+        <translation>%1 LUFS, range %2 LU, true peak %3 dBTP</translation>
+    </message>
+    <message>
+        <source> at input level %1%</source>
+        <translation> at input level %1%</translation>
+    </message>
+    <message>
+        <source> (held by the true-peak ceiling)</source>
+        <translation> (held by the true-peak ceiling)</translation>
+    </message>
+    <message>
+        <source> (the largest gain)</source>
+        <translation> (the largest gain)</translation>
+    </message>
 </context>
 <context>
     <name>TFruvowf</name>
@@ -547,6 +591,45 @@ exists already. Replace it?</translation>
     <message>
         <source>Tesvia Filter Mode 2</source>
         <translation>Tesvia Filter Mode 2</translation>
+    </message>
+    <message>
+        <source>ラウドネスを指定して保存...</source>
+        <translation>Convert to &amp;Loudness...</translation>
+    </message>
+    <message>
+        <source>統合ラウドネスとトゥルーピークの上限を指定して保存します</source>
+        <translation>Converts to an integrated loudness under a true-peak ceiling</translation>
+    </message>
+    <message>
+        <source>ラウドネスを測定</source>
+        <translation>Measure Loudness</translation>
+    </message>
+    <message>
+        <source>保存と自動レベルのあとに出力のラウドネスを表示します</source>
+        <translation>Shows the output&apos;s loudness and true peak after Convert and Auto Level</translation>
+    </message>
+    <message>
+        <source>音量をそろえて比較</source>
+        <translation>Fair Comparison</translation>
+    </message>
+    <message>
+        <source>Tesvia Filterを切った音を、かけた音と同じラウドネスで再生します</source>
+        <translation>Plays the sound without the Tesvia Filter as loud as with it, so switching compares tone</translation>
+    </message>
+</context>
+<context>
+    <name>UserServices</name>
+    <message>
+        <source>Convert to Loudness</source>
+        <translation>Convert to Loudness</translation>
+    </message>
+    <message>
+        <source>Integrated loudness</source>
+        <translation>Integrated loudness</translation>
+    </message>
+    <message>
+        <source>True-peak ceiling</source>
+        <translation>True-peak ceiling</translation>
     </message>
 </context>
 </TS>

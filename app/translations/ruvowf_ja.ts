@@ -328,6 +328,50 @@ is Exists</source>
         <source>scanning</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Convert to Loudness...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Converts to an integrated loudness under a true-peak ceiling</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Measure Loudness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shows the output&apos;s loudness and true peak after Convert and Auto Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fair Comparison</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plays the sound without the filter as loud as with it, so switching compares tone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>silent</source>
+        <translation>無音</translation>
+    </message>
+    <message>
+        <source>%1 LUFS, range %2 LU, true peak %3 dBTP</source>
+        <translation>%1 LUFS、ラウドネスレンジ %2 LU、トゥルーピーク %3 dBTP</translation>
+    </message>
+    <message>
+        <source> at input level %1%</source>
+        <translation>（入力レベル %1%）</translation>
+    </message>
+    <message>
+        <source> (held by the true-peak ceiling)</source>
+        <translation>（トゥルーピークの上限で止めました）</translation>
+    </message>
+    <message>
+        <source> (the largest gain)</source>
+        <translation>（最大のゲインで止めました）</translation>
+    </message>
 </context>
 <context>
     <name>TFruvowf</name>
@@ -546,6 +590,45 @@ is Exists</source>
     <message>
         <source>Tesvia Filter Mode 2</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ラウドネスを指定して保存...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>統合ラウドネスとトゥルーピークの上限を指定して保存します</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ラウドネスを測定</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存と自動レベルのあとに出力のラウドネスを表示します</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>音量をそろえて比較</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tesvia Filterを切った音を、かけた音と同じラウドネスで再生します</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UserServices</name>
+    <message>
+        <source>Convert to Loudness</source>
+        <translation>ラウドネスを指定して保存</translation>
+    </message>
+    <message>
+        <source>Integrated loudness</source>
+        <translation>統合ラウドネス</translation>
+    </message>
+    <message>
+        <source>True-peak ceiling</source>
+        <translation>トゥルーピークの上限</translation>
     </message>
 </context>
 </TS>

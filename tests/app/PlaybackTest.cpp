@@ -6,9 +6,11 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <cstring>
 
 #include "FilterCoefficients.h"
+#include "LoudnessMeter.h"
 #include "MyHSlide.h"
 #include "PictureTray.h"
 #include "Settings.h"
@@ -412,5 +414,55 @@ TEST_F(PlaybackTest, TheOutputMenuListsTheSoundSystemsOutputsAndTheChoiceIsUsedF
   items.front()->trigger();
   EXPECT_EQ(ReadSetting(QStringLiteral("OutputDevice")), QString());
 }
+
+// ---- Fair comparison ----
+
+// Loudness of the heard sound from `from` to `to` seconds.
+double HeardLoudness(const std::vector<std::int16_t>& heard, double from, double to) {
+  LoudnessMeter meter(2, LoudnessMeter::Extent::Loudness);
+  const auto first = static_cast<std::size_t>(from * 44100) * 2;
+  const auto last = std::min(heard.size(), static_cast<std::size_t>(to * 44100) * 2);
+  if (first < last) meter.Add(heard.data() + first, (last - first) / 2);
+  return meter.Result().Integrated;
+}
+
+class FairComparisonTest : public PlaybackTest, public ::testing::WithParamInterface<bool> {};
+
+// The filter on for the first half, off for the second: with the option,
+// the second half plays as loud as the first; without it, quieter.
+TEST_P(FairComparisonTest, SwitchingTheFilterOffKeepsTheLoudnessOnlyWhenAsked) {
+  const bool fair = GetParam();
+  TFruvowf& w = CreateWindow();
+  if (fair) w.FairComparison1->trigger();
+  w.TrackBar2->SetPosition(0);  // the most filter
+  std::vector<std::int16_t> music;
+  for (int i = 0; i < 44100 * 7; ++i) {
+    const double t = i / 44100.0;
+    const auto s = static_cast<std::int16_t>(
+        std::lround(3000 * std::sin(2 * M_PI * 110 * t) + 2000 * std::sin(2 * M_PI * 3300 * t)));
+    music.insert(music.end(), {s, s});
+  }
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("music.wav"), Wav(2, music))));
+  w.PlayStart();
+  ASSERT_TRUE(PumpUntil([&] { return w.ReaderPosition() >= 44100 * 7 / 2; }, 10000));
+  w.BlendBMP2Click();
+  const double switchedAt = w.ReaderPosition() / 44100.0;
+  ASSERT_TRUE(WaitForPlaybackEnd(w, 15000));
+  const std::vector<std::int16_t> heard = Captured();
+  const std::size_t start = heard.empty() ? 0 : FirstSound(heard) / 2;
+  const std::vector<std::int16_t> aligned(heard.begin() + static_cast<std::ptrdiff_t>(2 * start), heard.end());
+  const double filtered = HeardLoudness(aligned, 1.0, switchedAt - 1.0);
+  const double plain = HeardLoudness(aligned, switchedAt + 0.6, 6.5);
+  if (fair) {
+    EXPECT_NEAR(plain, filtered, 1.0) << "filtered " << filtered << " LUFS, plain " << plain << " LUFS";
+  } else {
+    EXPECT_LT(plain, filtered - 1.5) << "the filter is louder, which the option makes up for";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, FairComparisonTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("Fair") : std::string("AsEver");
+                         });
 
 }  // namespace

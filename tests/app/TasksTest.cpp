@@ -4,10 +4,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
+#include <cstdio>
 #include <tuple>
 
 #include "DamagedFixtures.h"
@@ -91,20 +95,29 @@ TEST_P(ConvertMatchesCliTest, WindowWritesTheSameBytesAsTheTool) {
        QStringLiteral("--tesvia"), QString::number(c.Tesvia), QStringLiteral("--balance"), QString::number(c.Balance),
        QStringLiteral("--filter"), c.FilterOn ? QStringLiteral("on") : QStringLiteral("off"), QStringLiteral("--mode"),
        QString::number(c.Mode), QStringLiteral("--channels"),
-       c.Stereo ? QStringLiteral("stereo") : QStringLiteral("mono")});
+       c.Stereo ? QStringLiteral("stereo") : QStringLiteral("mono"), QStringLiteral("--measure")});
   ASSERT_TRUE(cli.waitForFinished(30000));
   const QString cliMessage = QString::fromUtf8(cli.readAllStandardError());
   ASSERT_EQ(cli.exitCode(), 0) << cliMessage.toStdString();
   const QByteArray written = ReadBytes(windowOutput);
   EXPECT_GT(written.size(), 44);
   EXPECT_TRUE(written == ReadBytes(cliOutput)) << "the window's file differs from the tool's";
-  // Both count the clipped blocks alike; the window says nothing else.
-  if (windowMessage.isEmpty()) {
-    EXPECT_EQ(cliMessage, QString());
+  // Both count the clipped blocks alike and measure the same loudness.
+  double lufs = 0, range = 0, peak = 0;
+  ASSERT_EQ(std::sscanf(cli.readAllStandardOutput().constData(), "loudness=%lf LUFS range=%lf LU true-peak=%lf dBTP",
+                        &lufs, &range, &peak),
+            3);
+  const QString loudness = QStringLiteral("%1 LUFS, range %2 LU, true peak %3 dBTP")
+                               .arg(lufs, 0, 'f', 1)
+                               .arg(range, 0, 'f', 1)
+                               .arg(peak, 0, 'f', 1);
+  if (cliMessage.isEmpty()) {
+    EXPECT_EQ(windowMessage, loudness);
   } else {
-    EXPECT_TRUE(windowMessage.startsWith(QStringLiteral("clipped in "))) << windowMessage.toStdString();
-    EXPECT_TRUE(cliMessage.contains(QStringLiteral("the sound was ") + windowMessage + u';'))
-        << cliMessage.toStdString();
+    const QString clipped = windowMessage.section(QStringLiteral("; "), 0, 0);
+    EXPECT_TRUE(clipped.startsWith(QStringLiteral("clipped in "))) << windowMessage.toStdString();
+    EXPECT_TRUE(cliMessage.contains(QStringLiteral("the sound was ") + clipped + u';')) << cliMessage.toStdString();
+    EXPECT_EQ(windowMessage.section(QStringLiteral("; "), 1), loudness);
     EXPECT_GT(w.ProgressBar1->ClipMarkCount(), 0) << "marks where it clipped";
   }
 }
@@ -393,6 +406,54 @@ TEST_F(WindowTest, AMissingFileLeavesTheProgressWithTheReaderInUse) {
   EXPECT_FALSE(w.LoadSourceFile(FilePath(QStringLiteral("missing.wav"))));
   EXPECT_EQ(w.StatusBar1->PanelText(0), FilePath(QStringLiteral("missing.wav")) + QStringLiteral(" is not found."));
   EXPECT_EQ(w.ProgressPercent(), progress);
+}
+
+// ---- Loudness ----
+
+TEST_F(ConvertTest, ConvertToLoudnessAsksForTheGoalRemembersItAndReachesIt) {
+  TFruvowf& w = CreateWindow();
+  // Three seconds of a quiet 440 Hz tone.
+  std::vector<std::int16_t> tone;
+  for (int i = 0; i < 44100 * 3; ++i) {
+    const auto s = static_cast<std::int16_t>(std::lround(1000 * std::sin(2 * M_PI * 440 * i / 44100.0)));
+    tone.insert(tone.end(), {s, s});
+  }
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("tone.wav"), Wav(2, tone))));
+  services_.LoudnessGoals.push_back({-20.5, -2});
+  const QString target = FilePath(QStringLiteral("out.wav"));
+  services_.FilesToSave.push_back(target);
+  Click(w, w.ConvertToLoudness1);
+  EXPECT_EQ(services_.LastLoudnessOffer, (std::pair<double, double>{-16, -1})) << "the usual goal at first";
+  EXPECT_EQ(ReadSetting(QStringLiteral("LoudnessTarget")), QStringLiteral("-20.5"));
+  EXPECT_EQ(ReadSetting(QStringLiteral("TruePeakCeiling")), QStringLiteral("-2"));
+  // After what clipped, if anything did.
+  const QString said = w.StatusBar1->PanelText(0).section(QStringLiteral("; "), -1);
+  double lufs = 0;
+  ASSERT_EQ(std::sscanf(said.toUtf8().constData(), "%lf LUFS", &lufs), 1) << said.toStdString();
+  EXPECT_NEAR(lufs, -20.5, 0.1);
+  EXPECT_TRUE(said.contains(QStringLiteral(" at input level "))) << said.toStdString();
+  EXPECT_TRUE(QFile::exists(target));
+  EXPECT_EQ(w.L1->text().trimmed(), QStringLiteral("50%")) << "the sliders' level again for playback";
+  Click(w, w.ConvertToLoudness1);
+  EXPECT_EQ(services_.LastLoudnessOffer, (std::pair<double, double>{-20.5, -2})) << "remembered";
+}
+
+TEST_F(ConvertTest, WithoutMeasuringConvertSaysNothingOfLoudness) {
+  TFruvowf& w = CreateWindowWithSource();
+  w.MeasureLoudness1->trigger();
+  ASSERT_FALSE(w.MeasureLoudness1->isChecked());
+  services_.FilesToSave.push_back(FilePath(QStringLiteral("out.wav")));
+  Click(w, w.Execute);
+  EXPECT_FALSE(w.StatusBar1->PanelText(0).contains(QStringLiteral("LUFS"))) << w.StatusBar1->PanelText(0).toStdString();
+}
+
+TEST_F(WindowTest, AutoLevelSaysTheLoudnessConvertWouldWrite) {
+  TFruvowf& w = CreateWindow();
+  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 2, 5, 97)))));
+  Click(w, w.AutoLevel);
+  EXPECT_TRUE(w.StatusBar1->PanelText(0).contains(QStringLiteral(" LUFS, range ")))
+      << w.StatusBar1->PanelText(0).toStdString();
+  EXPECT_EQ(w.ReaderPosition(), 0);
 }
 
 }  // namespace

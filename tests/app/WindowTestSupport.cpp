@@ -47,6 +47,14 @@ std::optional<QString> ScriptedServices::ChooseFileToSave(QWidget*, const QStrin
   return NextFile(FilesToSave);
 }
 
+std::optional<std::pair<double, double>> ScriptedServices::AskLoudnessGoal(QWidget*, double lufs, double ceiling) {
+  LastLoudnessOffer = {lufs, ceiling};
+  if (LoudnessGoals.empty()) return std::nullopt;
+  const std::pair<double, double> goal = LoudnessGoals.front();
+  LoudnessGoals.pop_front();
+  return goal;
+}
+
 bool ScriptedServices::ConfirmWarning(QWidget*, const QString& text) {
   Warnings << text;
   return NextAnswer(Confirmations);

@@ -27,6 +27,7 @@ class ScriptedServices : public UserServices {
   std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& startPath, const QString& filter) override;
   std::optional<QString> ChooseFileToSave(QWidget* parent, const QString& startPath, const QString& filter,
                                           const QString& defaultSuffix) override;
+  std::optional<std::pair<double, double>> AskLoudnessGoal(QWidget* parent, double lufs, double ceiling) override;
   bool ConfirmWarning(QWidget* parent, const QString& text) override;
   void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
   void Beep() override { ++Beeps; }
@@ -35,6 +36,9 @@ class ScriptedServices : public UserServices {
   std::deque<std::optional<QString>> FilesToOpen;
   std::deque<std::optional<QString>> FilesToSave;
   std::deque<bool> Confirmations;
+  // Answers of the loudness goal dialog; none left counts as cancelled.
+  std::deque<std::pair<double, double>> LoudnessGoals;
+  std::pair<double, double> LastLoudnessOffer;
 
   QString LastOpenStart;
   QString LastOpenFilter;
