@@ -391,7 +391,7 @@ TEST_F(WindowTest, OpeningAnotherFileDuringAConversionIsRefusedAndTheOutputIsThe
   EXPECT_EQ(QString::fromStdString(w.MWaveFile1.FileName()), FilePath(QStringLiteral("first.wav")));
   EXPECT_GE(services_.Beeps, 1);
   EXPECT_TRUE(ReadBytes(target) == QByteArray::fromStdString(first)) << "the first file alone, whole";
-  EXPECT_EQ(w.StatusBar1->PanelText(0), QString());
+  EXPECT_TRUE(w.StatusBar1->PanelText(0).endsWith(QStringLiteral(" dBTP"))) << "converted, and measured";
   w.ActionList1Update();
   EXPECT_TRUE(w.Open1->isEnabled()) << "open again once the conversion ended";
 }
