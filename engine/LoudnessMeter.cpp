@@ -18,9 +18,10 @@ namespace {
 constexpr double kSilence = -1e9;
 
 ebur128_state* Open(int channels, LoudnessMeter::Extent extent) {
-  int mode = EBUR128_MODE_S;
-  if (extent != LoudnessMeter::Extent::ShortTerm) mode |= EBUR128_MODE_I | EBUR128_MODE_LRA;
-  if (extent == LoudnessMeter::Extent::LoudnessAndTruePeak) mode |= EBUR128_MODE_TRUE_PEAK;
+  using Extent = LoudnessMeter::Extent;
+  int mode = extent == Extent::TruePeak ? 0 : EBUR128_MODE_S;
+  if (extent == Extent::Loudness || extent == Extent::LoudnessAndTruePeak) mode |= EBUR128_MODE_I | EBUR128_MODE_LRA;
+  if (extent == Extent::LoudnessAndTruePeak || extent == Extent::TruePeak) mode |= EBUR128_MODE_TRUE_PEAK;
   ebur128_state* handle = ebur128_init(static_cast<unsigned>(channels), 44100, mode);
   if (!handle) throw std::bad_alloc();
   return handle;
@@ -49,12 +50,13 @@ Loudness LoudnessMeter::Result() const {
   if (extent_ == Extent::ShortTerm) return result;
   double integrated = 0;
   double range = 0;
-  if (ebur128_loudness_global(state_->handle, &integrated) == EBUR128_SUCCESS && std::isfinite(integrated)) {
+  if (extent_ != Extent::TruePeak && ebur128_loudness_global(state_->handle, &integrated) == EBUR128_SUCCESS &&
+      std::isfinite(integrated)) {
     result.Valid = true;
     result.Integrated = integrated;
     if (ebur128_loudness_range(state_->handle, &range) == EBUR128_SUCCESS) result.Range = range;
   }
-  if (extent_ == Extent::LoudnessAndTruePeak) {
+  if (extent_ == Extent::LoudnessAndTruePeak || extent_ == Extent::TruePeak) {
     double peak = 0;
     for (int channel = 0; channel < channels_; ++channel) {
       double channelPeak = 0;

@@ -18,7 +18,8 @@ class LoudnessMeter {
  public:
   // What to measure: the true peak costs several times the rest; the
   // short-term loudness alone keeps no history (for a running measure).
-  enum class Extent { ShortTerm, Loudness, LoudnessAndTruePeak };
+  // TruePeak alone leaves the result's loudness invalid.
+  enum class Extent { ShortTerm, Loudness, LoudnessAndTruePeak, TruePeak };
 
   explicit LoudnessMeter(int channels, Extent extent = Extent::LoudnessAndTruePeak);
   ~LoudnessMeter();

@@ -2,27 +2,55 @@
 
 #include <algorithm>
 
-LoudnessTap::LoudnessTap(int channels, LoudnessMeter::Extent extent)
-    : channels_(channels), meter_(channels, extent), slots_(kSlots), thread_([this] { Run(); }) {}
+LoudnessTap::Worker::Worker(int channels, int channel, LoudnessMeter::Extent extent)
+    : meter(channel == kAllChannels ? channels : 1, extent), channel(channel) {}
+
+LoudnessTap::LoudnessTap(int channels, LoudnessMeter::Extent extent) : channels_(channels), slots_(kSlots) {
+  using Extent = LoudnessMeter::Extent;
+  if (extent == Extent::LoudnessAndTruePeak) {
+    workers_.push_back(std::make_unique<Worker>(channels, Worker::kAllChannels, Extent::Loudness));
+    for (int channel = 0; channel < channels; ++channel) {
+      workers_.push_back(std::make_unique<Worker>(channels, channel, Extent::TruePeak));
+    }
+  } else {
+    workers_.push_back(std::make_unique<Worker>(channels, Worker::kAllChannels, extent));
+  }
+  for (const auto& worker : workers_) worker->thread = std::thread([this, w = worker.get()] { Run(*w); });
+}
 
 LoudnessTap::~LoudnessTap() { Finish(); }
+
+LoudnessTap::Worker& LoudnessTap::Slowest(std::uint32_t written) {
+  Worker* slowest = workers_.front().get();
+  std::uint32_t most = 0;
+  for (const auto& worker : workers_) {
+    const std::uint32_t behind = (written - worker->taken.load(std::memory_order_acquire)) & ~kEnding;
+    if (behind > most) {
+      most = behind;
+      slowest = worker.get();
+    }
+  }
+  return *slowest;
+}
 
 void LoudnessTap::Add(const std::int16_t* block, int frames) {
   if (frames <= 0) return;
   const std::uint32_t written = written_.load(std::memory_order_relaxed) & ~kEnding;
-  // A full ring waits for the meter to take a slot.
-  for (std::uint32_t taken = taken_.load(std::memory_order_acquire); ((written - taken) & ~kEnding) == kSlots;
-       taken = taken_.load(std::memory_order_acquire)) {
-    taken_.wait(taken, std::memory_order_acquire);
+  // A full ring waits for the slowest meter to take a slot.
+  for (;;) {
+    Worker& slowest = Slowest(written);
+    const std::uint32_t taken = slowest.taken.load(std::memory_order_acquire);
+    if (((written - taken) & ~kEnding) < kSlots) break;
+    slowest.taken.wait(taken, std::memory_order_acquire);
   }
   Slot& slot = slots_[written % kSlots];
   slot.frames = std::min(frames, kBlockSamples / channels_);
   std::copy_n(block, slot.frames * channels_, slot.samples.data());
   written_.store((written + 1) & ~kEnding, std::memory_order_release);
-  written_.notify_one();
+  written_.notify_all();
 }
 
-void LoudnessTap::Run() {
+void LoudnessTap::Run(Worker& worker) {
   std::uint32_t taken = 0;
   for (;;) {
     std::uint32_t state = written_.load(std::memory_order_acquire);
@@ -33,18 +61,33 @@ void LoudnessTap::Run() {
       state = written_.load(std::memory_order_acquire);
     }
     const Slot& slot = slots_[taken % kSlots];
-    meter_.Add(slot.samples.data(), static_cast<std::size_t>(slot.frames));
+    if (worker.channel == Worker::kAllChannels) {
+      worker.meter.Add(slot.samples.data(), static_cast<std::size_t>(slot.frames));
+    } else {
+      for (int frame = 0; frame < slot.frames; ++frame) {
+        worker.single[static_cast<std::size_t>(frame)] =
+            slot.samples[static_cast<std::size_t>(frame * channels_ + worker.channel)];
+      }
+      worker.meter.Add(worker.single.data(), static_cast<std::size_t>(slot.frames));
+    }
     taken = (taken + 1) & ~kEnding;
-    taken_.store(taken, std::memory_order_release);
-    taken_.notify_one();
+    worker.taken.store(taken, std::memory_order_release);
+    worker.taken.notify_one();
   }
 }
 
 Loudness LoudnessTap::Finish() {
-  if (thread_.joinable()) {
-    written_.fetch_or(kEnding, std::memory_order_release);
-    written_.notify_one();
-    thread_.join();
+  written_.fetch_or(kEnding, std::memory_order_release);
+  written_.notify_all();
+  for (const auto& worker : workers_) {
+    if (worker->thread.joinable()) worker->thread.join();
   }
-  return meter_.Result();
+  Loudness result = workers_.front()->meter.Result();
+  if (workers_.size() > 1) {
+    result.TruePeak = Loudness{}.TruePeak;
+    for (std::size_t i = 1; i < workers_.size(); ++i) {
+      result.TruePeak = std::max(result.TruePeak, workers_[i]->meter.Result().TruePeak);
+    }
+  }
+  return result;
 }

@@ -1,12 +1,16 @@
-// Measures the loudness of the blocks a conversion writes, on a thread of
-// its own: the meter costs more than converting, so the two run side by
-// side. Blocks are copied into a fixed ring (nothing is allocated per
-// block); a full ring makes the writer wait for the meter.
+// Measures the loudness of the blocks a conversion writes, on threads of
+// their own: the meter costs more than converting, so they run beside it.
+// The loudness takes one thread and the true peak, the dearest part, one
+// thread per channel; each channel's peak is the same figure one meter of
+// all channels gives. Blocks are copied into a fixed ring (nothing is
+// allocated per block); a full ring makes the writer wait for the slowest
+// meter.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -15,7 +19,7 @@
 class LoudnessTap {
  public:
   explicit LoudnessTap(int channels, LoudnessMeter::Extent extent = LoudnessMeter::Extent::LoudnessAndTruePeak);
-  // Leaves the meter's thread however the conversion ended.
+  // Leaves the meters' threads however the conversion ended.
   ~LoudnessTap();
   LoudnessTap(const LoudnessTap&) = delete;
   LoudnessTap& operator=(const LoudnessTap&) = delete;
@@ -23,7 +27,7 @@ class LoudnessTap {
   int Channels() const { return channels_; }
   // `frames` frames of Channels() samples; at most kBlockSamples samples.
   void Add(const std::int16_t* block, int frames);
-  // Waits for the meter to take everything added and returns the result.
+  // Waits for the meters to take everything added and returns the result.
   Loudness Finish();
 
   static constexpr int kBlockSamples = 8192;
@@ -34,15 +38,25 @@ class LoudnessTap {
     std::array<std::int16_t, kBlockSamples> samples;
     int frames = 0;
   };
-  void Run();
+  // One meter on its thread: of every channel, or of one (kAllChannels).
+  struct Worker {
+    static constexpr int kAllChannels = -1;
+    Worker(int channels, int channel, LoudnessMeter::Extent extent);
+    LoudnessMeter meter;
+    int channel;
+    std::array<std::int16_t, kBlockSamples> single{};  // one channel's samples
+    std::atomic<std::uint32_t> taken{0};               // slots this meter has done
+    std::thread thread;
+  };
+  void Run(Worker& worker);
+  // The meter furthest behind the writer.
+  Worker& Slowest(std::uint32_t written);
 
   int channels_;
-  LoudnessMeter meter_;
   std::vector<Slot> slots_;
+  std::vector<std::unique_ptr<Worker>> workers_;
   // Slots handed over so far, and kEnding once no more will come. The counts
   // wrap; only their difference matters.
   static constexpr std::uint32_t kEnding = 1u << 31;
   std::atomic<std::uint32_t> written_{0};
-  std::atomic<std::uint32_t> taken_{0};  // slots the meter has done
-  std::thread thread_;
 };

@@ -32,9 +32,10 @@ TaskResult Engine::ConvertToLoudness(const std::string& target, int channels, Fi
   double low = -std::numeric_limits<double>::infinity();   // too quiet, within the ceiling
   double high = std::numeric_limits<double>::infinity();   // too loud, or past the ceiling
   double best = std::numeric_limits<double>::quiet_NaN();  // the loudest level that keeps the goal
-  double bestLoudness = -std::numeric_limits<double>::infinity();
+  Loudness bestMeasured;                                   // what the pass at `best` measured
+  bestMeasured.Integrated = -std::numeric_limits<double>::infinity();
   double lastX = std::numeric_limits<double>::quiet_NaN();
-  double lastLoudness = 0;
+  Loudness last;
   reached = {};
   for (int pass = 1; pass <= kMaxPasses; ++pass) {
     control.ApplySlidersAtLevel(Level(x));
@@ -45,38 +46,50 @@ TaskResult Engine::ConvertToLoudness(const std::string& target, int channels, Fi
     if (!measured.Valid) {
       return TaskResult::Failed({path_, "has no loudness to measure (silent, or shorter than 0.4 s)", {}});
     }
-    const bool underCeiling = measured.TruePeak <= goal.TruePeakCeiling;
-    if (underCeiling && measured.Integrated <= goal.Integrated + kTolerance && measured.Integrated > bestLoudness) {
+    const double headroom = goal.TruePeakCeiling - measured.TruePeak;
+    const bool underCeiling = headroom >= 0;
+    if (underCeiling && measured.Integrated <= goal.Integrated + kTolerance &&
+        measured.Integrated > bestMeasured.Integrated) {
       best = x;
-      bestLoudness = measured.Integrated;
+      bestMeasured = measured;
     }
     if (underCeiling && std::abs(measured.Integrated - goal.Integrated) <= kTolerance) break;
+    // Just under the ceiling and still too quiet: as loud as the ceiling lets it be.
+    if (underCeiling && headroom <= kTolerance && measured.Integrated < goal.Integrated) break;
+    if (underCeiling && measured.Integrated < goal.Integrated && x >= kHighestDb) break;
     if (!underCeiling || measured.Integrated > goal.Integrated) {
       high = std::min(high, x);
     } else {
       low = std::max(low, x);
     }
     if (high - low < 0.01) break;
-    // The next level: by the slope seen so far toward the goal's loudness,
-    // or down by the excess when past the ceiling.
-    double slope = 1;
+    // The next level: whichever of the loudness and the ceiling is met first,
+    // by the slopes seen so far (the limiter flattens both as the level grows).
+    double loudnessSlope = 1;
+    double peakSlope = 1;
     if (!std::isnan(lastX) && std::abs(x - lastX) > 1e-6) {
-      slope = std::clamp((measured.Integrated - lastLoudness) / (x - lastX), 0.2, 1.5);
+      loudnessSlope = std::clamp((measured.Integrated - last.Integrated) / (x - lastX), 0.2, 1.5);
+      peakSlope = std::clamp((measured.TruePeak - last.TruePeak) / (x - lastX), 0.2, 1.5);
     }
-    double next = underCeiling ? x + (goal.Integrated - measured.Integrated) / slope
-                               : x - (measured.TruePeak - goal.TruePeakCeiling) / slope - 0.01;
+    double next =
+        x + std::min((goal.Integrated - measured.Integrated) / loudnessSlope, (headroom - kTolerance / 2) / peakSlope);
     next = std::clamp(next, kLowestDb, kHighestDb);
     if (next <= low || next >= high) next = std::isfinite(low) && std::isfinite(high) ? (low + high) / 2 : next;
     if (next <= low || next >= high || next == x) break;
     lastX = x;
-    lastLoudness = measured.Integrated;
+    last = measured;
     x = next;
   }
-  // Nothing kept the goal: the quietest level tried is the nearest to it.
-  if (std::isnan(best)) best = std::isfinite(high) ? std::min(high, x) - 1 : x;
+  // A level already measured gives the same samples again, so its
+  // measurement is the file's; otherwise (nothing kept the goal, and the
+  // quietest level tried is the nearest to it) the conversion measures.
+  const bool measuredBefore = !std::isnan(best);
+  if (!measuredBefore) best = std::isfinite(high) ? std::min(high, x) - 1 : x;
   reached.Level = Level(best);
   control.ApplySlidersAtLevel(reached.Level);
-  const TaskResult converted = Convert(target, channels, control.Filter, hooks, &reached.Measured);
+  const TaskResult converted =
+      Convert(target, channels, control.Filter, hooks, measuredBefore ? nullptr : &reached.Measured);
+  if (measuredBefore) reached.Measured = bestMeasured;
   const bool short_ = converted.IsDone() && reached.Measured.Integrated < goal.Integrated - 0.1;
   reached.GainHolds = short_ && best >= kHighestDb - 0.01;
   reached.CeilingHolds = short_ && !reached.GainHolds;

@@ -92,25 +92,36 @@ TEST(Loudness, SilenceHasNoLoudness) {
   EXPECT_FALSE(l.Valid);
 }
 
-// The meter on its own thread gets every block in order, through many turns
-// of its ring.
+// The meters on their own threads get every block in order, through many
+// turns of the ring, and the peak of each channel apart is the peak one
+// meter of both channels finds, whichever channel holds it.
 TEST(Loudness, TheTapMeasuresExactlyWhatTheMeterMeasuresDirectly) {
-  std::vector<std::int16_t> samples;
-  AppendSine(samples, -12, 3, 440);
-  AppendSine(samples, -30, 2, 3000);
-  LoudnessTap tap(2);
-  for (std::size_t at = 0; at < samples.size(); at += 1000) {
-    tap.Add(samples.data() + at, int(std::min<std::size_t>(1000, samples.size() - at) / 2));
+  for (const bool louderLeft : {true, false}) {
+    SCOPED_TRACE(louderLeft ? "left louder" : "right louder");
+    std::vector<std::int16_t> samples;
+    AppendSine(samples, -12, 3, 440);
+    AppendSine(samples, -30, 2, 3000);
+    for (std::size_t i = louderLeft ? 1 : 0; i < samples.size(); i += 2) samples[i] = std::int16_t(samples[i] / 3);
+    LoudnessTap tap(2);
+    for (std::size_t at = 0; at < samples.size(); at += 1000) {
+      tap.Add(samples.data() + at, int(std::min<std::size_t>(1000, samples.size() - at) / 2));
+    }
+    const Loudness threaded = tap.Finish();
+    LoudnessMeter direct(2);
+    for (std::size_t at = 0; at < samples.size(); at += 1000) {
+      direct.Add(samples.data() + at, std::min<std::size_t>(1000, samples.size() - at) / 2);
+    }
+    const Loudness expected = direct.Result();
+    EXPECT_EQ(threaded.Integrated, expected.Integrated);
+    EXPECT_EQ(threaded.Range, expected.Range);
+    EXPECT_EQ(threaded.TruePeak, expected.TruePeak);
   }
-  const Loudness threaded = tap.Finish();
-  LoudnessMeter direct(2);
-  for (std::size_t at = 0; at < samples.size(); at += 1000) {
-    direct.Add(samples.data() + at, std::min<std::size_t>(1000, samples.size() - at) / 2);
-  }
-  const Loudness expected = direct.Result();
-  EXPECT_EQ(threaded.Integrated, expected.Integrated);
-  EXPECT_EQ(threaded.Range, expected.Range);
-  EXPECT_EQ(threaded.TruePeak, expected.TruePeak);
+}
+
+// A tap that is given nothing, or is left at once, ends cleanly.
+TEST(Loudness, AnEmptyTapEnds) {
+  LoudnessTap unused(2);
+  EXPECT_FALSE(LoudnessTap(1).Finish().Valid);
 }
 
 // ---- Through the engine ----
@@ -158,18 +169,21 @@ TEST_F(LoudnessGoalTest, AConversionMeasuresExactlyTheFileItWrites) {
   EXPECT_EQ(loudness.TruePeak, again.TruePeak);
 }
 
+enum class Held { No, ByCeiling, ByGain };
+
 struct GoalCase {
   const char* name;
   double sourceDbfs;
   double goal;
   double ceiling;
-  bool ceilingHolds;
+  Held held;
 };
 
 class LoudnessGoals : public LoudnessGoalTest, public testing::WithParamInterface<GoalCase> {};
 
 // A quiet source needs more than unity gain to reach the goal; a loud one
-// with a low ceiling is held under the goal by the ceiling.
+// with a low ceiling is held under the goal by the ceiling, a very quiet one
+// by the largest gain.
 TEST_P(LoudnessGoals, AreReachedWithinATenthOrAsTheCeilingAllows) {
   const GoalCase& c = GetParam();
   std::vector<std::int16_t> music;
@@ -180,23 +194,33 @@ TEST_P(LoudnessGoals, AreReachedWithinATenthOrAsTheCeilingAllows) {
   const TaskResult result =
       engine.ConvertToLoudness(folder.Path("out.wav"), 2, control, {c.goal, c.ceiling}, {}, reached);
   ASSERT_TRUE(result.IsDone()) << result.Reason().OneLine();
-  EXPECT_EQ(reached.CeilingHolds, c.ceilingHolds);
+  EXPECT_EQ(reached.CeilingHolds, c.held == Held::ByCeiling);
+  EXPECT_EQ(reached.GainHolds, c.held == Held::ByGain);
   EXPECT_LE(reached.Measured.TruePeak, c.ceiling);
-  if (c.ceilingHolds) {
-    EXPECT_LT(reached.Measured.Integrated, c.goal - 0.1);
-    EXPECT_GT(reached.Measured.TruePeak, c.ceiling - 0.5) << "as near to the ceiling as it allows";
-  } else {
-    EXPECT_NEAR(reached.Measured.Integrated, c.goal, 0.1);
+  switch (c.held) {
+    case Held::No:
+      EXPECT_NEAR(reached.Measured.Integrated, c.goal, 0.1);
+      break;
+    case Held::ByCeiling:
+      EXPECT_LT(reached.Measured.Integrated, c.goal - 0.1);
+      EXPECT_GT(reached.Measured.TruePeak, c.ceiling - 0.1) << "as near to the ceiling as it allows";
+      break;
+    case Held::ByGain:
+      EXPECT_LT(reached.Measured.Integrated, c.goal - 0.1);
+      EXPECT_NEAR(reached.Level, std::pow(10.0, 30 / 20.0), 0.01);
+      break;
   }
   const Loudness written = Measured(ReadOutput(folder.Path("out.wav")));
   EXPECT_EQ(written.Integrated, reached.Measured.Integrated) << "the report is the file's";
+  EXPECT_EQ(written.TruePeak, reached.Measured.TruePeak) << "the report is the file's";
   EXPECT_LE(reached.Passes, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, LoudnessGoals,
-                         testing::Values(GoalCase{"QuietSourceRaisedBeyondUnity", -32, -16, -1, false},
-                                         GoalCase{"LoudSourceLowered", -3, -23, -1, false},
-                                         GoalCase{"CeilingHoldsItBelowTheGoal", -3, -6, -6, true}),
+                         testing::Values(GoalCase{"QuietSourceRaisedBeyondUnity", -32, -16, -1, Held::No},
+                                         GoalCase{"LoudSourceLowered", -3, -23, -1, Held::No},
+                                         GoalCase{"CeilingHoldsItBelowTheGoal", -3, -6, -6, Held::ByCeiling},
+                                         GoalCase{"LargestGainHoldsItBelowTheGoal", -60, -16, -1, Held::ByGain}),
                          [](const testing::TestParamInfo<GoalCase>& info) { return info.param.name; });
 
 TEST_F(LoudnessGoalTest, SilenceHasNoLoudnessToReach) {
