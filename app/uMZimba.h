@@ -323,6 +323,7 @@ class TFZimba : public QMainWindow {
   TaskResult ConvertTo(const QString& target, int channels, const std::optional<Engine::LoudnessGoal>& goal,
                        QString& report);
   static QString LoudnessText(const Loudness& loudness);
+  static QString GoalText(const Engine::GoalReached& reached);
   static double ReadSettingNumber(const QString& name, double fallback);
   TaskResult ScanInputLevel();
   // Ends a conversion or a scan: commands back, the reader rewound, and a

@@ -126,19 +126,29 @@ void TFZimba::RunConvert(const std::optional<Engine::LoudnessGoal>& goal) {
   if (goal) Control.ApplySliders();
   EndTask(result);
   if (!result.IsDone()) return;
+  // The loudness first: it is what a goal asked for, and the panel cuts the end.
   QStringList said;
+  if (!report.isEmpty()) said << report;
   if (clippedBlocks_ > 0)
     said << (clippedBlocks_ == 1 ? tr("clipped in 1 block") : tr("clipped in %1 blocks").arg(clippedBlocks_));
-  if (!report.isEmpty()) said << report;
   if (!said.isEmpty()) SetMessageText(said.join(QStringLiteral("; ")));
 }
 
 QString TFZimba::LoudnessText(const Loudness& loudness) {
   if (!loudness.Valid) return tr("silent");
-  return tr("%1 LUFS, range %2 LU, true peak %3 dBTP")
+  // Short enough for the status bar with a goal's level after it; the
+  // panel's tool tip holds whatever is cut.
+  return tr("%1 LUFS, LRA %2 LU, TP %3 dBTP")
       .arg(loudness.Integrated, 0, 'f', 1)
       .arg(loudness.Range, 0, 'f', 1)
       .arg(loudness.TruePeak, 0, 'f', 1);
+}
+
+QString TFZimba::GoalText(const Engine::GoalReached& reached) {
+  QString text = LoudnessText(reached.Measured) + tr(", level %1%").arg(std::lround(reached.Level * 100));
+  if (reached.CeilingHolds) text += tr(" (TP ceiling)");
+  if (reached.GainHolds) text += tr(" (largest gain)");
+  return text;
 }
 
 double TFZimba::ReadSettingNumber(const QString& name, double fallback) {
@@ -183,9 +193,7 @@ TaskResult TFZimba::ConvertTo(const QString& target, int channels, const std::op
     if (goal) {
       Engine::GoalReached reached;
       const TaskResult result = engine_.ConvertToLoudness(file, channels, Control, *goal, hooks, reached);
-      report = LoudnessText(reached.Measured) + tr(" at input level %1%").arg(std::lround(reached.Level * 100));
-      if (reached.CeilingHolds) report += tr(" (held by the true-peak ceiling)");
-      if (reached.GainHolds) report += tr(" (the largest gain)");
+      report = GoalText(reached);
       return result;
     }
     if (!MeasureLoudness1->isChecked()) return engine_.Convert(file, channels, Control.Filter, hooks);

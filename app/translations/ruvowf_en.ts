@@ -358,20 +358,20 @@ exists already. Replace it?</translation>
         <translation>silent</translation>
     </message>
     <message>
-        <source>%1 LUFS, range %2 LU, true peak %3 dBTP</source>
-        <translation>%1 LUFS, range %2 LU, true peak %3 dBTP</translation>
+        <source>%1 LUFS, LRA %2 LU, TP %3 dBTP</source>
+        <translation>%1 LUFS, LRA %2 LU, TP %3 dBTP</translation>
     </message>
     <message>
-        <source> at input level %1%</source>
-        <translation> at input level %1%</translation>
+        <source>, level %1%</source>
+        <translation>, level %1%</translation>
     </message>
     <message>
-        <source> (held by the true-peak ceiling)</source>
-        <translation> (held by the true-peak ceiling)</translation>
+        <source> (TP ceiling)</source>
+        <translation> (TP ceiling)</translation>
     </message>
     <message>
-        <source> (the largest gain)</source>
-        <translation> (the largest gain)</translation>
+        <source> (largest gain)</source>
+        <translation> (largest gain)</translation>
     </message>
 </context>
 <context>

@@ -357,20 +357,20 @@ is Exists</source>
         <translation>無音</translation>
     </message>
     <message>
-        <source>%1 LUFS, range %2 LU, true peak %3 dBTP</source>
-        <translation>%1 LUFS、ラウドネスレンジ %2 LU、トゥルーピーク %3 dBTP</translation>
+        <source>%1 LUFS, LRA %2 LU, TP %3 dBTP</source>
+        <translation>%1 LUFS、LRA %2 LU、TP %3 dBTP</translation>
     </message>
     <message>
-        <source> at input level %1%</source>
-        <translation>（入力レベル %1%）</translation>
+        <source>, level %1%</source>
+        <translation>、レベル %1%</translation>
     </message>
     <message>
-        <source> (held by the true-peak ceiling)</source>
-        <translation>（トゥルーピークの上限で止めました）</translation>
+        <source> (TP ceiling)</source>
+        <translation>（TP上限）</translation>
     </message>
     <message>
-        <source> (the largest gain)</source>
-        <translation>（最大のゲインで止めました）</translation>
+        <source> (largest gain)</source>
+        <translation>（最大ゲイン）</translation>
     </message>
 </context>
 <context>

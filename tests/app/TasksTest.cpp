@@ -107,17 +107,15 @@ TEST_P(ConvertMatchesCliTest, WindowWritesTheSameBytesAsTheTool) {
   ASSERT_EQ(std::sscanf(cli.readAllStandardOutput().constData(), "loudness=%lf LUFS range=%lf LU true-peak=%lf dBTP",
                         &lufs, &range, &peak),
             3);
-  const QString loudness = QStringLiteral("%1 LUFS, range %2 LU, true peak %3 dBTP")
-                               .arg(lufs, 0, 'f', 1)
-                               .arg(range, 0, 'f', 1)
-                               .arg(peak, 0, 'f', 1);
+  const QString loudness =
+      QStringLiteral("%1 LUFS, LRA %2 LU, TP %3 dBTP").arg(lufs, 0, 'f', 1).arg(range, 0, 'f', 1).arg(peak, 0, 'f', 1);
   if (cliMessage.isEmpty()) {
     EXPECT_EQ(windowMessage, loudness);
   } else {
-    const QString clipped = windowMessage.section(QStringLiteral("; "), 0, 0);
+    const QString clipped = windowMessage.section(QStringLiteral("; "), 1);
     EXPECT_TRUE(clipped.startsWith(QStringLiteral("clipped in "))) << windowMessage.toStdString();
     EXPECT_TRUE(cliMessage.contains(QStringLiteral("the sound was ") + clipped + u';')) << cliMessage.toStdString();
-    EXPECT_EQ(windowMessage.section(QStringLiteral("; "), 1), loudness);
+    EXPECT_EQ(windowMessage.section(QStringLiteral("; "), 0, 0), loudness);
     EXPECT_GT(w.ProgressBar1->ClipMarkCount(), 0) << "marks where it clipped";
   }
 }
@@ -426,12 +424,12 @@ TEST_F(ConvertTest, ConvertToLoudnessAsksForTheGoalRemembersItAndReachesIt) {
   EXPECT_EQ(services_.LastLoudnessOffer, (std::pair<double, double>{-16, -1})) << "the usual goal at first";
   EXPECT_EQ(ReadSetting(QStringLiteral("LoudnessTarget")), QStringLiteral("-20.5"));
   EXPECT_EQ(ReadSetting(QStringLiteral("TruePeakCeiling")), QStringLiteral("-2"));
-  // After what clipped, if anything did.
-  const QString said = w.StatusBar1->PanelText(0).section(QStringLiteral("; "), -1);
+  // Before what clipped, if anything did.
+  const QString said = w.StatusBar1->PanelText(0).section(QStringLiteral("; "), 0, 0);
   double lufs = 0;
   ASSERT_EQ(std::sscanf(said.toUtf8().constData(), "%lf LUFS", &lufs), 1) << said.toStdString();
   EXPECT_NEAR(lufs, -20.5, 0.1);
-  EXPECT_TRUE(said.contains(QStringLiteral(" at input level "))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral(", level "))) << said.toStdString();
   EXPECT_TRUE(QFile::exists(target));
   EXPECT_EQ(w.L1->text().trimmed(), QStringLiteral("50%")) << "the sliders' level again for playback";
   Click(w, w.ConvertToLoudness1);
@@ -451,7 +449,7 @@ TEST_F(WindowTest, AutoLevelSaysTheLoudnessConvertWouldWrite) {
   TFruvowf& w = CreateWindow();
   ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 2, 5, 97)))));
   Click(w, w.AutoLevel);
-  EXPECT_TRUE(w.StatusBar1->PanelText(0).contains(QStringLiteral(" LUFS, range ")))
+  EXPECT_TRUE(w.StatusBar1->PanelText(0).contains(QStringLiteral(" LUFS, LRA ")))
       << w.StatusBar1->PanelText(0).toStdString();
   EXPECT_EQ(w.ReaderPosition(), 0);
 }

@@ -6,10 +6,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <cmath>
 
 #include "MyHSlide.h"
 #include "TStatusBar.h"
 #include "Translations.h"
+#include "WaveFixtures.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -73,6 +75,38 @@ TEST_F(TranslationTest, AJapaneseLocaleKeepsEveryTextAsItWas) {
   EXPECT_EQ(Texts(w), before);
   EXPECT_EQ(w.File1->title(), QStringLiteral("ファイル(&F)"));
   EXPECT_EQ(w.BitBtn1->text(), QStringLiteral("AutoLevel")) << "as the window always showed it";
+}
+
+// The longest loudness report, a goal held by the ceiling, is read whole in
+// the status bar in either language.
+TEST_F(TranslationTest, AGoalsReportFitsTheStatusBar) {
+  std::vector<std::int16_t> loud;
+  for (int i = 0; i < 44100 * 2; ++i) {
+    const auto s = static_cast<std::int16_t>(std::lround(23000 * std::sin(2 * M_PI * 220 * i / 44100.0)));
+    loud.insert(loud.end(), {s, s});
+  }
+  const QString source = WriteFile(QStringLiteral("loud.wav"), wavefixtures::Wav(2, loud));
+  for (const char* language : {"en", "ja"}) {
+    SCOPED_TRACE(language);
+    InstallTranslation({QString::fromLatin1(language)});
+    TFruvowf& w = CreateWindow();
+    ASSERT_TRUE(w.LoadSourceFile(source));
+    services_.LoudnessGoals.push_back({-6, -6});
+    services_.FilesToSave.push_back(FilePath(QStringLiteral("out-%1.wav").arg(QString::fromLatin1(language))));
+    Click(w, w.ConvertToLoudness1);
+    const QString report = w.StatusBar1->PanelText(0).section(QStringLiteral("; "), 0, 0);
+    EXPECT_TRUE(report.contains(QStringLiteral("LUFS")) && (report.endsWith(u')') || report.endsWith(u'）')))
+        << "held by the ceiling: " << report.toStdString();
+    QLabel* panel = nullptr;
+    for (QLabel* label : w.StatusBar1->findChildren<QLabel*>()) {
+      if (label->geometry().x() == 0) panel = label;
+    }
+    ASSERT_NE(panel, nullptr);
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(report), panel->contentsRect().width() - 2 * panel->indent())
+        << report.toStdString();
+    CloseWindow();
+    RemoveTranslation();
+  }
 }
 
 }  // namespace
