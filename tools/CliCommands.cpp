@@ -8,9 +8,10 @@
 #include <set>
 #include <stdexcept>
 
+#include "Batch.h"
 #include "CliFailure.h"
 #include "CliOptions.h"
-#include "ConsoleProgress.h"
+#include "CommandProgress.h"
 #include "Engine.h"
 #include "FileErrors.h"
 #include "FilterCoefficients.h"
@@ -133,9 +134,9 @@ std::string LoudnessLine(const Loudness& loudness) {
   return line;
 }
 
-TaskResult ScanLevel(OpenedSource& source, CliControls& controls, bool stereo) {
-  ConsoleProgress progress("scanning");
-  return source.Source.ScanLevel(controls.Control, progress, StopOnSignal(), stereo ? 2 : 1);
+TaskResult ScanLevel(OpenedSource& source, CliControls& controls, bool stereo, CommandProgress& progress) {
+  const std::unique_ptr<ProgressDisplay> bar = progress.Step("scanning");
+  return source.Source.ScanLevel(controls.Control, *bar, StopOnSignal(), stereo ? 2 : 1);
 }
 
 int Info(const CliOptions& options, std::ostream& out, std::ostream& err, const SourceOpenedHook& opened) {
@@ -145,14 +146,15 @@ int Info(const CliOptions& options, std::ostream& out, std::ostream& err, const 
   return 0;
 }
 
-int Level(const CliOptions& options, std::ostream& out, std::ostream& err, const SourceOpenedHook& opened) {
+int Level(const CliOptions& options, std::ostream& out, std::ostream& err, const SourceOpenedHook& opened,
+          CommandProgress& progress) {
   // The channel choice only matters for sources that are decoded; a WAV
   // file is scanned in its own layout.
   OpenedSource source(err);
   OpenSource(options.Input, source, opened);
   CliControls controls(options);
   StopSignal stop;
-  const TaskResult result = ScanLevel(source, controls, options.Stereo);
+  const TaskResult result = ScanLevel(source, controls, options.Stereo, progress);
   if (result.IsFailed()) throw Failure(result, "no level was set");
   if (result.IsStopped()) {
     err << "Stopped.\n";
@@ -165,9 +167,9 @@ int Level(const CliOptions& options, std::ostream& out, std::ostream& err, const
     // What convert would write at the level found (Mode 1, its default).
     SoftStart = true;
     Loudness loudness;
-    ConsoleProgress progress("measuring");
+    const std::unique_ptr<ProgressDisplay> bar = progress.Step("measuring");
     ConvertHooks hooks = StopOnSignal();
-    hooks.ShowProgress = [&] { progress.SetPosition(source.Source.Progress()); };
+    hooks.ShowProgress = [&] { bar->SetPosition(source.Source.Progress()); };
     const TaskResult measured = source.Source.Measure(options.Stereo ? 2 : 1, controls.Control.Filter, hooks, loudness);
     if (measured.IsFailed()) throw Failure(measured, "nothing was measured");
     if (measured.IsStopped()) {
@@ -179,7 +181,8 @@ int Level(const CliOptions& options, std::ostream& out, std::ostream& err, const
   return 0;
 }
 
-int Convert(const CliOptions& options, std::ostream& out, std::ostream& err, const SourceOpenedHook& opened) {
+int Convert(const CliOptions& options, std::ostream& out, std::ostream& err, const SourceOpenedHook& opened,
+            CommandProgress& progress) {
   OpenedSource source(err);
   OpenSource(options.Input, source, opened);
   CheckOutput(options, source.Source);
@@ -187,15 +190,15 @@ int Convert(const CliOptions& options, std::ostream& out, std::ostream& err, con
   CliControls controls(options);
   StopSignal stop;
   TaskResult result = TaskResult::Done();
-  if (options.AutoLevel) result = ScanLevel(source, controls, options.Stereo);
+  if (options.AutoLevel) result = ScanLevel(source, controls, options.Stereo, progress);
   if (result.IsDone()) {
     // As the window's filter mode menu does before every conversion.
     SoftStart = options.Mode == 1;
     controls.Control.ResetFilter();
     int clippedBlocks = 0;
-    ConsoleProgress progress("converting");
+    const std::unique_ptr<ProgressDisplay> bar = progress.Step("converting");
     ConvertHooks hooks = StopOnSignal();
-    hooks.ShowProgress = [&] { progress.SetPosition(source.Source.Progress()); };
+    hooks.ShowProgress = [&] { bar->SetPosition(source.Source.Progress()); };
     hooks.ReportOverflow = [&] { ++clippedBlocks; };
     const int channels = options.Stereo ? 2 : 1;
     Loudness loudness;
@@ -234,7 +237,31 @@ int Convert(const CliOptions& options, std::ostream& out, std::ostream& err, con
   return 0;
 }
 
+// Each failure of a command as its message and the error status.
+int Guarded(std::ostream& err, const std::function<int()>& command) {
+  try {
+    return command();
+  } catch (const CliFailure& e) {
+    err << e.what() << '\n';
+  } catch (const EFilerError& e) {
+    err << e.Parts().OneLine() << '\n';
+  } catch (const std::bad_alloc&) {
+    err << "ruvowf-cli: not enough memory\n";
+  } catch (const std::exception& e) {
+    err << "ruvowf-cli: " << OneLine(e.what()) << '\n';
+  }
+  return kExitFailure;
+}
+
 }  // namespace
+
+int RunFileCommand(const CliOptions& options, std::ostream& out, std::ostream& err, CommandProgress& progress,
+                   const SourceOpenedHook& opened) {
+  return Guarded(err, [&] {
+    return options.Command == CliCommand::Level ? Level(options, out, err, opened, progress)
+                                                : Convert(options, out, err, opened, progress);
+  });
+}
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const SourceOpenedHook& opened) {
   CliOptions options;
@@ -244,29 +271,20 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << "ruvowf-cli: " << e.what() << "\nTry 'ruvowf-cli --help'.\n";
     return kExitUsage;
   }
-  try {
-    switch (options.Command) {
-      case CliCommand::Help:
-        out << CliUsageText();
-        return 0;
-      case CliCommand::Version:
-        out << "ruvowf-cli " << RUVOWF_VERSION << '\n';
-        return 0;
-      case CliCommand::Info:
-        return Info(options, out, err, opened);
-      case CliCommand::Convert:
-        return Convert(options, out, err, opened);
-      case CliCommand::Level:
-        return Level(options, out, err, opened);
-    }
-  } catch (const CliFailure& e) {
-    err << e.what() << '\n';
-  } catch (const EFilerError& e) {
-    err << e.Parts().OneLine() << '\n';
-  } catch (const std::bad_alloc&) {
-    err << "ruvowf-cli: not enough memory\n";
-  } catch (const std::exception& e) {
-    err << "ruvowf-cli: " << OneLine(e.what()) << '\n';
+  TerminalProgress terminal;
+  switch (options.Command) {
+    case CliCommand::Help:
+      out << CliUsageText();
+      return 0;
+    case CliCommand::Version:
+      out << "ruvowf-cli " << RUVOWF_VERSION << '\n';
+      return 0;
+    case CliCommand::Info:
+      return Guarded(err, [&] { return Info(options, out, err, opened); });
+    case CliCommand::Convert:
+    case CliCommand::Level:
+      if (options.IsBatch()) return Guarded(err, [&] { return RunBatch(options, out, err); });
+      return RunFileCommand(options, out, err, terminal, opened);
   }
   return kExitFailure;
 }

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+class CommandProgress;
 class SourceReaders;
+struct CliOptions;
 
 // Exit statuses besides 0.
 constexpr int kExitFailure = 1;
@@ -24,3 +26,8 @@ using SourceOpenedHook = std::function<void(SourceReaders&)>;
 // printed once) fails the command and leaves no output.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const SourceOpenedHook& opened = {});
+
+// One file's convert or level command (`options` names one input), with
+// its progress shown through `progress`; the batch runs each file so.
+int RunFileCommand(const CliOptions& options, std::ostream& out, std::ostream& err, CommandProgress& progress,
+                   const SourceOpenedHook& opened = {});

@@ -8,7 +8,7 @@ namespace {
 
 struct CommandSpec {
   CliCommand command;
-  std::size_t operands;
+  std::size_t operands;  // without --out-dir; level takes one or more
   std::set<std::string> options;
 };
 
@@ -19,8 +19,8 @@ const std::map<std::string, CommandSpec>& Commands() {
        {CliCommand::Convert,
         2,
         {"--level", "--tesvia", "--balance", "--filter", "--mode", "--channels", "--auto-level", "--force", "--measure",
-         "--loudness", "--true-peak"}}},
-      {"level", {CliCommand::Level, 1, {"--tesvia", "--balance", "--channels", "--measure"}}},
+         "--loudness", "--true-peak", "--out-dir", "--jobs"}}},
+      {"level", {CliCommand::Level, 1, {"--tesvia", "--balance", "--channels", "--measure", "--jobs"}}},
   };
   return commands;
 }
@@ -72,6 +72,20 @@ void ApplyOption(CliOptions& options, const std::string& name, const std::string
   if (name == "--measure") options.Measure = true;
   if (name == "--loudness") options.Loudness = NumberIn(name, value, -70, 0);
   if (name == "--true-peak") options.TruePeak = NumberIn(name, value, -20, 3);
+  if (name == "--out-dir") {
+    if (value.empty()) throw UsageError("--out-dir needs a folder");
+    options.OutDir = value;
+  }
+  if (name == "--jobs") options.JobCount = IntegerIn("-j", value, 1, 1024);
+}
+
+// "-j N" and "-jN" are --jobs.
+std::string LongName(const std::string& arg, std::string& attached) {
+  if (arg.rfind("-j", 0) == 0 && arg.rfind("--", 0) != 0) {
+    attached = arg.substr(2);
+    return "--jobs";
+  }
+  return arg;
 }
 
 }  // namespace
@@ -103,11 +117,12 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
       optionsEnded = true;
       continue;
     }
-    std::string name = arg;
     std::string value;
+    std::string name = LongName(arg, value);
+    bool inlineValue = !value.empty();
     const std::size_t equals = arg.find('=');
-    const bool inlineValue = equals != std::string::npos;
-    if (inlineValue) {
+    if (!inlineValue && equals != std::string::npos) {
+      inlineValue = true;
       name = arg.substr(0, equals);
       value = arg.substr(equals + 1);
     }
@@ -122,13 +137,20 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     }
     ApplyOption(options, name, value);
   }
-  if (operands.size() != spec->second.operands) {
+  const bool many = !options.OutDir.empty() || options.Command == CliCommand::Level;
+  if (many ? operands.empty() : operands.size() != spec->second.operands) {
+    if (!options.OutDir.empty()) throw UsageError("convert --out-dir needs one or more input files");
+    if (options.Command == CliCommand::Level) throw UsageError("level needs one or more files");
     throw UsageError(args[0] + (spec->second.operands == 1 ? " needs one file" : " needs an input and an output file"));
   }
   if (options.TruePeak && !options.Loudness) throw UsageError("--true-peak goes with --loudness");
   if (options.Loudness && options.AutoLevel) throw UsageError("--loudness chooses the level; leave out --auto-level");
   options.Input = operands[0];
-  if (operands.size() > 1) options.Output = operands[1];
+  if (options.Command == CliCommand::Convert && options.OutDir.empty()) {
+    options.Output = operands[1];
+    operands.pop_back();
+  }
+  options.Inputs = std::move(operands);
   return options;
 }
 
@@ -136,7 +158,8 @@ std::string CliUsageText() {
   return R"(Usage:
   ruvowf-cli info FILE
   ruvowf-cli convert IN OUT [options]
-  ruvowf-cli level IN [--tesvia STEP] [--balance POS] [--channels stereo|mono] [--measure]
+  ruvowf-cli convert IN... --out-dir DIR [-j N] [options]
+  ruvowf-cli level IN... [-j N] [--tesvia STEP] [--balance POS] [--channels stereo|mono] [--measure]
   ruvowf-cli --help | --version
 
 Runs the Tesvia Filter as the window does, without the window.
@@ -161,6 +184,18 @@ Options (the window's controls):
                      implies --measure and replaces --level and --auto-level
   --true-peak DBTP   the true-peak ceiling a --loudness conversion stays under (default -1)
 
-Ctrl+C stops a conversion and deletes the unfinished OUT.
+Many files (a batch):
+  --out-dir DIR      converts every IN to DIR/NAME.wav (NAME: IN's name without its extension),
+                     each with the options above (--auto-level scans each file for itself);
+                     DIR is created when missing; two inputs of the same NAME are refused
+  -j N, --jobs N     works on N files at once (default: the number of cores)
+  A file that fails is reported by name and the others go on; the last line counts the files
+  converted, failed and stopped, and the exit status is 1 when any failed. level with more
+  than one file prints each result after the file's name.
+
+Ctrl+C stops a conversion and deletes the unfinished OUT; in a batch it stops every file under
+way, deletes their unfinished outputs and keeps the finished ones.
+
+Exit status: 0 done, 1 failed, 2 a command line that cannot be understood, 130 stopped.
 )";
 }

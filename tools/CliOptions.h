@@ -13,6 +13,11 @@ struct CliOptions {
   CliCommand Command = CliCommand::Help;
   std::string Input;
   std::string Output;
+  // A batch: every input converted into OutDir (or scanned), JobCount
+  // files at once. Inputs holds Input alone outside a batch.
+  std::vector<std::string> Inputs;
+  std::string OutDir;
+  int JobCount = 0;       // 0: as many as the machine has cores
   int LevelPercent = 50;  // the input level readout, 0 to 100
   int TesviaStep = 3;     // the amount readout's step, 1 to 5
   int Balance = 0;        // the balance slider's position, -100 to 100
@@ -32,6 +37,8 @@ struct CliOptions {
   // top) that show these readouts.
   int LevelPosition() const { return 100 - LevelPercent; }
   int AmountPosition() const { return (5 - TesviaStep) * 25; }
+  // convert with --out-dir, or level with more than one input.
+  bool IsBatch() const { return !OutDir.empty() || Inputs.size() > 1; }
 };
 
 // A command line that cannot be understood; the text says what is wrong.

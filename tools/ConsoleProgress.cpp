@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "CommandProgress.h"
+
 namespace {
 constexpr int kWidth = 40;
 }
@@ -27,4 +29,8 @@ void ConsoleProgress::SetPosition(int percent) {
   bar[kWidth] = '\0';
   std::fprintf(stderr, "\r%s [%s] %3d%%", caption_, bar, percent);
   std::fflush(stderr);
+}
+
+std::unique_ptr<ProgressDisplay> TerminalProgress::Step(const char* caption) {
+  return std::make_unique<ConsoleProgress>(caption);
 }

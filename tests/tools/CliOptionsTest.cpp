@@ -87,7 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{Args{"convert", "a", "b", "--channels", "5.1"}, "--channels is stereo or mono, not \"5.1\""},
         BadCase{Args{"convert", "a", "b", "--force=yes"}, "--force takes no value"},
         BadCase{Args{"level", "a", "--level", "50"}, "unknown option --level for level"},
-        BadCase{Args{"info", "a", "--force"}, "unknown option --force for info"}));
+        BadCase{Args{"info", "a", "--force"}, "unknown option --force for info"},
+        BadCase{Args{"convert", "a", "b", "c"}, "convert needs an input and an output file"},
+        BadCase{Args{"convert", "--out-dir", "d"}, "convert --out-dir needs one or more input files"},
+        BadCase{Args{"convert", "a", "--out-dir="}, "--out-dir needs a folder"},
+        BadCase{Args{"level"}, "level needs one or more files"},
+        BadCase{Args{"convert", "a", "--out-dir", "d", "-j", "0"}, "-j needs a whole number from 1 to 1024, not \"0\""},
+        BadCase{Args{"convert", "a", "--out-dir", "d", "-jx"}, "-j needs a whole number from 1 to 1024, not \"x\""},
+        BadCase{Args{"info", "a", "-j", "2"}, "unknown option --jobs for info"}));
 
 TEST(CliOptions, HelpAndVersionWinOverEverythingElse) {
   EXPECT_EQ(ParseCliOptions({"--help"}).Command, CliCommand::Help);
@@ -104,5 +111,38 @@ TEST(CliOptions, LevelTakesItsScanSettings) {
   EXPECT_EQ(options.Balance, -20);
   EXPECT_FALSE(options.Stereo);
 }
+
+struct BatchCase {
+  std::vector<std::string> args;
+  std::vector<std::string> inputs;
+  std::string outDir;
+  int jobs;
+  bool batch;
+};
+
+class BatchCommandLines : public testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchCommandLines, NameTheInputsTheFolderAndTheJobs) {
+  const CliOptions options = ParseCliOptions(GetParam().args);
+  EXPECT_EQ(options.Inputs, GetParam().inputs);
+  EXPECT_EQ(options.Input, GetParam().inputs.front());
+  EXPECT_EQ(options.OutDir, GetParam().outDir);
+  EXPECT_EQ(options.JobCount, GetParam().jobs);
+  EXPECT_EQ(options.IsBatch(), GetParam().batch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, BatchCommandLines,
+    testing::Values(BatchCase{Args{"convert", "a.mp3", "b.wav"}, {"a.mp3"}, "", 0, false},
+                    BatchCase{Args{"convert", "a.mp3", "b.flac", "c.ogg", "--out-dir", "out"},
+                              {"a.mp3", "b.flac", "c.ogg"},
+                              "out",
+                              0,
+                              true},
+                    BatchCase{Args{"convert", "--out-dir=out", "a.mp3", "-j", "3"}, {"a.mp3"}, "out", 3, true},
+                    BatchCase{
+                        Args{"convert", "-j4", "a.mp3", "b.mp3", "--out-dir", "o"}, {"a.mp3", "b.mp3"}, "o", 4, true},
+                    BatchCase{Args{"level", "a.mp3", "b.mp3", "--jobs=2"}, {"a.mp3", "b.mp3"}, "", 2, true},
+                    BatchCase{Args{"level", "a.mp3"}, {"a.mp3"}, "", 0, false}));
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "DamagedFixtures.h"
 #include "DirectConversion.h"
 #include "WaveFixtures.h"
 
@@ -180,5 +181,97 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedConversion, testing::Values(SIGINT,
                          [](const testing::TestParamInfo<int>& info) {
                            return info.param == SIGINT ? std::string("CtrlC") : std::string("Kill");
                          });
+
+// ---- Batches ----
+
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+// Every good file is converted as it would be alone; the damaged one is
+// named with its reason, leaves no output and fails the batch.
+TEST_F(CliProcessTest, ABatchConvertsTheGoodFilesAndNamesTheBadOne) {
+  const std::string first = folder.Write("first.wav", Wav(2, Music(60000)));
+  const std::string damaged = folder.Write("damaged.flac", damagedfixtures::DamagedFlac());
+  const std::string second = folder.Write("second.wav", Wav(2, Music(25000)));
+  const std::string out = folder.Path("out");
+  const Finished batch = Run({"convert", first, damaged, second, "--out-dir", out, "-j", "2", "--tesvia", "4"});
+  EXPECT_EQ(batch.status, 1) << batch.err;
+  EXPECT_EQ(Names(out), (std::set<std::string>{"first.wav", "second.wav"}));
+  for (const char* name : {"first", "second"}) {
+    const std::string alone = folder.Path(std::string(name) + "-alone.wav");
+    ASSERT_EQ(Run({"convert", folder.Path(std::string(name) + ".wav"), alone, "--tesvia", "4"}).status, 0);
+    EXPECT_TRUE(ReadAll(out + "/" + name + ".wav") == ReadAll(alone)) << name;
+  }
+  EXPECT_NE(batch.err.find(damaged + ": Conversion failed; nothing was written to " + out + "/damaged.wav."),
+            std::string::npos)
+      << batch.err;
+  EXPECT_TRUE(batch.err.ends_with("\n2 converted, 1 failed, 0 stopped\n")) << batch.err;
+}
+
+TEST_F(CliProcessTest, ABatchOfLevelsPrintsEachAfterItsName) {
+  const std::string loud = folder.Write("loud.wav", Wav(2, Music(30000)));
+  const std::string missing = folder.Path("missing.wav");
+  const Finished alone = Run({"level", loud});
+  ASSERT_EQ(alone.status, 0);
+  const Finished batch = Run({"level", loud, missing, loud});
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_EQ(batch.out, loud + ": " + alone.out + loud + ": " + alone.out);
+  EXPECT_NE(batch.err.find(missing + " is not found."), std::string::npos) << batch.err;
+  EXPECT_TRUE(batch.err.ends_with("2 scanned, 1 failed, 0 stopped\n")) << batch.err;
+}
+
+// Two inputs that would write one output: nothing starts, not even the
+// output folder.
+TEST_F(CliProcessTest, ABatchRefusesTwoInputsOfTheSameName) {
+  std::filesystem::create_directory(folder.Path("mp3"));
+  const std::string a = folder.Write("song.wav", Wav(2, Music(1000)));
+  const std::string b = folder.Write("mp3/song.wav", Wav(2, Music(1000)));
+  const std::string out = folder.Path("out");
+  const Finished batch = Run({"convert", a, b, "--out-dir", out});
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_EQ(batch.err, a + " and " + b + " would both be written to " + out + "/song.wav; nothing was converted.\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A stop sent to the batch alone reaches the file under way; the finished
+// file stays, whole, and nothing else is left in the output folder.
+TEST_F(CliProcessTest, AStoppedBatchKeepsOnlyTheFinishedOutputs) {
+  const std::string quick = folder.Write("quick.wav", Wav(2, Music(20000)));
+  const std::string endless = folder.Path("endless.wav");
+  const std::uint32_t dataBytes = 400000000;
+  folder.Write("endless.wav", Riff(Fmt(2)).substr(0, 36) + "data" + Le32(dataBytes));
+  ASSERT_EQ(truncate(endless.c_str(), 44 + off_t{dataBytes}), 0);
+  const std::string later = folder.Write("later.wav", Wav(2, Music(20000)));
+  const std::string out = folder.Path("out");
+  const pid_t pid = Start({"convert", quick, endless, later, "--out-dir", out, "-j", "1"});
+  ASSERT_GT(pid, 0);
+  // The quick file is done once the endless one is being written.
+  bool writing = false;
+  for (int tries = 0; tries < 20000 && !writing; ++tries) {
+    std::this_thread::sleep_for(1ms);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string child = entry.path().filename();
+      if (child.find_first_not_of("0123456789") != std::string::npos) continue;
+      if (ReadAll("/proc/" + child + "/stat").find(") S " + std::to_string(pid) + " ") == std::string::npos &&
+          ReadAll("/proc/" + child + "/stat").find(") R " + std::to_string(pid) + " ") == std::string::npos) {
+        continue;
+      }
+      writing = PendingBytes(std::stoi(child), out) > 44 + 8192;
+    }
+  }
+  ASSERT_TRUE(writing) << ReadAll(folder.Path("stderr"));
+  kill(pid, SIGINT);
+  const Finished finished = Wait(pid);
+  EXPECT_EQ(finished.status, 130);
+  EXPECT_EQ(finished.err, endless + ": Stopped; nothing was written to " + out + "/endless.wav.\n" +
+                              "1 converted, 0 failed, 2 stopped\n");
+  EXPECT_EQ(Names(out), std::set<std::string>{"quick.wav"});
+  const std::string alone = folder.Path("quick-alone.wav");
+  ASSERT_EQ(Run({"convert", quick, alone}).status, 0);
+  EXPECT_TRUE(ReadAll(out + "/quick.wav") == ReadAll(alone));
+}
 
 }  // namespace
