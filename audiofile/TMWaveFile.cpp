@@ -167,8 +167,21 @@ void TMWaveFile::OpenWrite() {
   if (openMode_ == kReading) Close();
   DeriveFormat();
   // Read as well: a layout that turns out wrong moves the data in place.
-  if (!TakeHandle(::open(fileName_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), kWriting)) return;
+  // Emptied only when it holds something: on ext4 a file truncated when
+  // opened has all its data flushed when closed, which costs a conversion
+  // a fifth of its time, and a fresh output is empty anyway.
+  if (!TakeHandle(::open(fileName_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666), kWriting)) return;
+  struct stat opened {};
+  if (::fstat(handle_.Get(), &opened) != 0 || (opened.st_size > 0 && ::ftruncate(handle_.Get(), 0) != 0)) {
+    // As a failed open: the caller finds the file not open, errno says why.
+    const int error = errno;
+    handle_.Close();
+    openMode_ = kClosed;
+    errno = error;
+    return;
+  }
   largeLayout_ = expectedDataBytes_ > plainDataLimit_;
+  writebackFrom_ = 0;
   WriteWaveHdr();
 }
 
@@ -227,6 +240,18 @@ void TMWaveFile::WriteBlock16(const std::int16_t* buffer, int frames) {
     RaiseWrite();
   }
   RawWrite(buffer, static_cast<std::size_t>(std::max(frames, 0)) * Field16(kChannels) * 2);
+  StartWriteback();
+}
+
+void TMWaveFile::StartWriteback() {
+  // Data bytes, a header's length short of the file's offsets: the range
+  // starts a little early, which costs nothing for pages already clean.
+  const std::uint64_t written = std::uint64_t{Field16(kBlockAlign)} * static_cast<std::uint64_t>(framesWritten_);
+  if (written - writebackFrom_ < kWritebackBytes) return;
+  // Only starts the writing; a failure shows in a later write or the close.
+  ::sync_file_range(handle_.Get(), static_cast<off_t>(writebackFrom_), static_cast<off_t>(written - writebackFrom_),
+                    SYNC_FILE_RANGE_WRITE);
+  writebackFrom_ = written;
 }
 
 void TMWaveFile::ReadWaveHdr() {

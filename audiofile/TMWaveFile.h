@@ -179,4 +179,10 @@ class TMWaveFile : public TMWaveInFl {
   const std::atomic<bool>* stop_ = nullptr;
   bool sizeKnown_ = false;  // a regular file, whose length bounds the frames
   bool endedEarly_ = false;
+  // The output is handed to the disk every few megabytes as it is written,
+  // not all at once when it is renamed into place (ext4 does that for a
+  // file that replaces another), so the end of a conversion need not wait.
+  void StartWriteback();
+  static constexpr std::uint64_t kWritebackBytes = 8 << 20;
+  std::uint64_t writebackFrom_ = 0;
 };
