@@ -1,7 +1,12 @@
 #include "ConvertLoop.h"
 
 #include <array>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "EnhanceFilter.h"
 #include "TMWaveFile.h"
@@ -39,29 +44,198 @@ bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, TMWaveFile& writer, 
   return ConvertLoop(source, filter, sink, hooks);
 }
 
+namespace {
+
+// The ring between the three threads. Slot k holds up to kBlocks blocks
+// read one after the other, so that the threads meet once per slot rather
+// than once per block; it is read when `read_` passes k, filtered when
+// `filtered_` does, and free again once `written_` does.
+class Pipeline {
+ public:
+  static constexpr int kBlocks = 8;
+  struct Block {
+    std::array<std::int16_t, kBufferWords> Buffer;
+    int Frames = 0;
+    ReadMark Mark;
+  };
+  struct Slot {
+    std::array<Block, kBlocks> Blocks;
+    int Count = 0;             // blocks read into it
+    std::exception_ptr Error;  // the read after the last block raised it
+    bool Last = false;         // nothing is read after it
+  };
+
+  Pipeline(TMWaveInFl& source, BlockSink& sink, const ConvertHooks& hooks)
+      : source_(source), sink_(sink), hooks_(hooks), slots_(kSlots) {}
+  // However the loop ended: the other threads are stopped and joined.
+  ~Pipeline() { Abandon(); }
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  void Start() {
+    reader_ = std::thread([this] { Read(); });
+    writer_ = std::thread([this] { Write(); });
+  }
+
+  // Slot k once it is read; a failed write is raised here.
+  Slot& Take(std::uint64_t k) {
+    std::unique_lock lock(mutex_);
+    readDone_.wait(lock, [&] { return read_ > k || writeError_; });
+    if (writeError_) {
+      const std::exception_ptr error = writeError_;
+      lock.unlock();
+      Abandon();
+      std::rethrow_exception(error);
+    }
+    return slots_[k % kSlots];
+  }
+
+  void Filtered(std::uint64_t k) { Set(filtered_, k + 1, filterDone_); }
+
+  // After the last slot: waits for the writer to write everything
+  // filtered, then raises what it met.
+  void Finish() {
+    Set(ending_, true, filterDone_);
+    Join();
+    if (writeError_) std::rethrow_exception(writeError_);
+  }
+
+  // Stops reading and writing where they are, and waits for both.
+  void Abandon() {
+    Set(cancelled_, true, writeDone_);
+    filterDone_.notify_one();
+    Join();
+  }
+
+ private:
+  static constexpr std::uint64_t kSlots = 4;
+
+  // Each thread waits on its own condition, so a change wakes only the
+  // thread that waits for it.
+  template <typename T>
+  void Set(T& field, T value, std::condition_variable& waiter) {
+    {
+      const std::lock_guard lock(mutex_);
+      field = value;
+    }
+    waiter.notify_one();
+  }
+  void Join() {
+    if (reader_.joinable()) reader_.join();
+    if (writer_.joinable()) writer_.join();
+  }
+
+  void Read() {
+    for (std::uint64_t k = 0;; ++k) {
+      {
+        std::unique_lock lock(mutex_);
+        writeDone_.wait(lock, [&] { return cancelled_ || k - written_ < kSlots; });
+        if (cancelled_) return;
+      }
+      Slot& slot = slots_[k % kSlots];
+      slot.Count = 0;
+      slot.Error = nullptr;
+      slot.Last = false;
+      while (slot.Count < kBlocks && !slot.Last) {
+        Block& block = slot.Blocks[static_cast<std::size_t>(slot.Count)];
+        try {
+          block.Frames = source_.ReadSamples(block.Buffer.data(), kReadLastIndex);
+          block.Mark = {source_.DataPosition(), source_.DataLength(), source_.Progress(),
+                        hooks_.SourceFailed && hooks_.SourceFailed()};
+        } catch (...) {
+          slot.Error = std::current_exception();
+          slot.Last = true;
+          break;
+        }
+        ++slot.Count;
+        slot.Last = block.Frames <= 0 || block.Mark.SourceFailed;
+      }
+      Set(read_, k + 1, readDone_);
+      if (slot.Last) return;
+    }
+  }
+
+  void Write() {
+    for (std::uint64_t k = 0;; ++k) {
+      {
+        std::unique_lock lock(mutex_);
+        filterDone_.wait(lock, [&] { return cancelled_ || filtered_ > k || ending_; });
+        if (cancelled_ || filtered_ <= k) return;
+      }
+      const Slot& slot = slots_[k % kSlots];
+      try {
+        for (int b = 0; b < slot.Count; ++b) {
+          const Block& block = slot.Blocks[static_cast<std::size_t>(b)];
+          sink_.Write(block.Buffer.data(), block.Frames);
+        }
+      } catch (...) {
+        Set(writeError_, std::current_exception(), readDone_);
+        return;
+      }
+      Set(written_, k + 1, writeDone_);
+    }
+  }
+
+  TMWaveInFl& source_;
+  BlockSink& sink_;
+  const ConvertHooks& hooks_;
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  std::condition_variable readDone_;    // the filter waits on it
+  std::condition_variable filterDone_;  // the writer waits on it
+  std::condition_variable writeDone_;   // the reader waits on it
+  std::uint64_t read_ = 0;
+  std::uint64_t filtered_ = 0;
+  std::uint64_t written_ = 0;
+  bool ending_ = false;     // no slot after filtered_ will come
+  bool cancelled_ = false;  // reader and writer stop where they are
+  std::exception_ptr writeError_;
+  std::thread reader_;
+  std::thread writer_;
+};
+
+}  // namespace
+
 bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, BlockSink& sink, const ConvertHooks& hooks) {
   if (!source.Restart()) return false;
   const bool stereo = source.GetChannels() == wioStereo;
+  const int sinkChannels = sink.Channels();
   filter.Reset();
-  std::array<std::int16_t, kBufferWords> buffer;
-  int frames = 0;
-  do {
+  Pipeline pipeline(source, sink, hooks);
+  pipeline.Start();
+  for (std::uint64_t k = 0;; ++k) {
     Call(hooks.PumpMessages);
-    frames = source.ReadSamples(buffer.data(), kReadLastIndex);
-    const bool overflow =
-        stereo ? filter.ProcessStereo(buffer.data(), frames) : filter.ProcessMono(buffer.data(), frames);
-    const int sinkChannels = sink.Channels();
-    if (stereo && sinkChannels == 1) MixToMono(buffer.data(), frames);
-    if (!stereo && sinkChannels == 2) SpreadToStereo(buffer.data(), frames);
-    sink.Write(buffer.data(), frames);
-    if (overflow) Call(hooks.ReportOverflow);
-    Call(hooks.ShowProgress);
-    if (hooks.StopRequested && hooks.StopRequested()) {
-      sink.Discard();
+    Pipeline::Slot& slot = pipeline.Take(k);
+    for (int b = 0; b < slot.Count; ++b) {
+      if (b > 0) Call(hooks.PumpMessages);
+      Pipeline::Block& block = slot.Blocks[static_cast<std::size_t>(b)];
+      if (hooks.BlockTaken) hooks.BlockTaken(block.Mark);
+      std::int16_t* buffer = block.Buffer.data();
+      const int frames = block.Frames;
+      const bool overflow = stereo ? filter.ProcessStereo(buffer, frames) : filter.ProcessMono(buffer, frames);
+      if (stereo && sinkChannels == 1) MixToMono(buffer, frames);
+      if (!stereo && sinkChannels == 2) SpreadToStereo(buffer, frames);
+      if (overflow) Call(hooks.ReportOverflow);
+      Call(hooks.ShowProgress);
+      if ((hooks.StopRequested && hooks.StopRequested()) || block.Mark.SourceFailed) {
+        pipeline.Abandon();
+        sink.Discard();
+        return true;
+      }
+    }
+    // Once filtered, the slot is the writer's and then the reader's again.
+    const std::exception_ptr error = slot.Error;
+    const bool last = slot.Last;
+    pipeline.Filtered(k);
+    if (error) {
+      pipeline.Finish();
+      std::rethrow_exception(error);
+    }
+    if (last) {
+      pipeline.Finish();
       return true;
     }
-  } while (frames > 0);
-  return true;
+  }
 }
 
 void MixToMono(std::int16_t* buffer, int count) {

@@ -1,6 +1,12 @@
 // The conversion's work loop: the whole source through the filter into a
 // WAV writer, block by block, with hooks that let the caller stay
 // responsive, show progress and cancel. Knows nothing of windows.
+//
+// Reading (and decoding), filtering and writing run on three threads joined
+// by a fixed ring of blocks: the source is read on a thread of its own, the
+// filter and every hook but SourceFailed run on the caller's thread, and the
+// sink is written on a third. Nothing is allocated per block. While the loop
+// runs, only the reading thread may touch the source.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +16,26 @@ class EnhanceFilter;
 class TMWaveFile;
 class TMWaveInFl;
 
+// Where a block was read: the source's position, length and progress just
+// after the read. The reading thread runs ahead of the filter, so the source
+// itself tells where the reading is, not where the block in hand lies.
+struct ReadMark {
+  std::int64_t Position = 0;
+  std::int64_t Length = 0;
+  int Progress = 0;
+  bool SourceFailed = false;  // the SourceFailed hook said so after the read
+};
+
 struct ConvertHooks {
   std::function<void()> PumpMessages;    // before each block
   std::function<void()> ShowProgress;    // after each block
   std::function<void()> ReportOverflow;  // a block had to be clipped
   std::function<bool()> StopRequested;   // checked after each block
+  // On the reading thread, after each read: true when the source has failed.
+  // Nothing more is read, and the loop ends as on a stop at that block.
+  std::function<bool()> SourceFailed;
+  // Before the filter takes each block, with where it was read.
+  std::function<void(const ReadMark&)> BlockTaken;
 };
 
 // Where the loop puts each filtered block, in the sink's channel layout.
@@ -41,9 +62,10 @@ class WriterSink : public BlockSink {
 };
 
 // Rewinds `source`, resets `filter` and puts every block into `sink` until
-// the source ends or a stop is requested (then the sink discards). Errors
-// of the source, the filter or the sink propagate. False, with nothing put,
-// when the source cannot be rewound.
+// the source ends or a stop is requested (then the sink discards, without
+// the blocks still in the ring). Errors of the source, the filter or the
+// sink propagate, the blocks before a failed read written. False, with
+// nothing put, when the source cannot be rewound.
 bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, BlockSink& sink, const ConvertHooks& hooks);
 
 // Rewinds `source`, resets `filter` and converts until the source ends or a

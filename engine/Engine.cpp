@@ -36,7 +36,12 @@ ErrorParts Busy(const std::string& path) { return {path, "must wait until the ru
 Engine::Engine() {
   readers_.MacmMP3In1.Mp3.OnReport = [this](const std::string& caption, const std::string& text) {
     ++reports_;
-    if (reporter_) reporter_(caption, text);
+    if (holdReports_) {
+      const std::lock_guard lock(heldReportsLock_);
+      heldReports_.emplace_back(caption, text);
+    } else if (reporter_) {
+      reporter_(caption, text);
+    }
   };
 }
 
@@ -99,9 +104,12 @@ Engine::PcmFormat Engine::BlockFormat() const {
           static_cast<std::uint16_t>(wave.BitsPerSample())};
 }
 
-std::int64_t Engine::Position() { return readers_.Reader().DataPosition(); }
+std::int64_t Engine::Position() { return taskMark_ ? taskMark_->Position : readers_.Reader().DataPosition(); }
 
-int Engine::Progress() { return hasSource_ ? readers_.Reader().Progress() : 0; }
+int Engine::Progress() {
+  if (taskMark_) return taskMark_->Progress;
+  return hasSource_ ? readers_.Reader().Progress() : 0;
+}
 
 int Engine::Channels() const {
   return readers_.IsMp3Source ? readers_.MacmMP3In1.outChannels() : readers_.MWaveFile1.Channels();
@@ -126,8 +134,8 @@ TaskResult Engine::Rewind() {
 double Engine::ReadFraction() {
   if (!hasSource_) return 0;
   TMWaveInFl& reader = readers_.Reader();
-  const std::int64_t length = reader.DataLength();
-  const std::int64_t position = reader.DataPosition();
+  const std::int64_t length = taskMark_ ? taskMark_->Length : reader.DataLength();
+  const std::int64_t position = taskMark_ ? taskMark_->Position : reader.DataPosition();
   if (length <= 0 || position < 0) return 0;
   return std::min(1.0, static_cast<double>(position) / static_cast<double>(length));
 }
@@ -135,6 +143,7 @@ double Engine::ReadFraction() {
 std::int64_t Engine::LengthFrames() {
   if (!hasSource_) return 0;
   if (lengthFrames_ >= 0) return lengthFrames_;
+  if (taskMark_) return taskLength_;
   try {
     return std::max<std::int64_t>(readers_.EstimatedFrames(), 0);
   } catch (const std::exception&) {
@@ -192,6 +201,51 @@ Engine::Block Engine::ReadBlock(std::int16_t* buffer, int lastIndex, bool stereo
 }
 
 // ---- Whole-file operations ----
+
+// Holds the stage's reports and keeps where the reading is while a loop
+// reads on its own thread; afterwards delivers what was held.
+class Engine::TaskScope {
+ public:
+  explicit TaskScope(Engine& engine) : engine_(engine) {
+    engine_.taskLength_ = engine_.LengthFrames();
+    engine_.taskMark_ = ReadMark{};
+    engine_.holdReports_ = true;
+  }
+  ~TaskScope() {
+    engine_.holdReports_ = false;
+    engine_.taskMark_.reset();
+    engine_.DeliverReports();
+  }
+  TaskScope(const TaskScope&) = delete;
+  TaskScope& operator=(const TaskScope&) = delete;
+
+ private:
+  Engine& engine_;
+};
+
+void Engine::DeliverReports() {
+  std::vector<std::pair<std::string, std::string>> reports;
+  {
+    const std::lock_guard lock(heldReportsLock_);
+    reports.swap(heldReports_);
+  }
+  if (reporter_) {
+    for (const auto& [caption, text] : reports) reporter_(caption, text);
+  }
+}
+
+ConvertHooks Engine::TaskHooks(const ConvertHooks& hooks, int reportsBefore, bool& stopped) {
+  ConvertHooks guarded = hooks;
+  guarded.StopRequested = [&stopped, &hooks] { return stopped = Asked(hooks.StopRequested); };
+  // On the reading thread, which alone touches the source meanwhile.
+  guarded.SourceFailed = [this, reportsBefore] { return SourceFailedSince(reportsBefore); };
+  guarded.BlockTaken = [this, &hooks](const ReadMark& mark) {
+    taskMark_ = mark;
+    DeliverReports();
+    if (hooks.BlockTaken) hooks.BlockTaken(mark);
+  };
+  return guarded;
+}
 
 bool Engine::SourceFailedSince(int reportsBefore) const {
   return reports_ > reportsBefore || readers_.DataIncomplete();
@@ -305,9 +359,11 @@ TaskResult Engine::Measure(int channels, EnhanceFilter& filter, const ConvertHoo
     MeterSink sink(tap);
     const int reportsBefore = reports_;
     bool stopped = false;
-    ConvertHooks guarded = hooks;
-    guarded.StopRequested = [&] { return (stopped = Asked(hooks.StopRequested)) || SourceFailedSince(reportsBefore); };
-    if (!ConvertLoop(readers_.Reader(), filter, sink, guarded)) return RewindFailure(reportsBefore);
+    const ConvertHooks guarded = TaskHooks(hooks, reportsBefore, stopped);
+    {
+      const TaskScope task(*this);
+      if (!ConvertLoop(readers_.Reader(), filter, sink, guarded)) return RewindFailure(reportsBefore);
+    }
     loudness = tap.Finish();
     if (SourceFailedSince(reportsBefore)) return IncompleteSource(reportsBefore);
     return stopped ? TaskResult::Stopped() : TaskResult::Done();
@@ -338,16 +394,18 @@ TaskResult Engine::Convert(const std::string& target, int channels, EnhanceFilte
     }
     const int reportsBefore = reports_;
     bool stopped = false;
-    ConvertHooks guarded = hooks;
     // A source that fails ends the loop like a stop: the unfinished file goes.
-    guarded.StopRequested = [&] { return (stopped = Asked(hooks.StopRequested)) || SourceFailedSince(reportsBefore); };
+    const ConvertHooks guarded = TaskHooks(hooks, reportsBefore, stopped);
     WriterSink written(writer);
     std::optional<LoudnessTap> tap;
     if (loudness) tap.emplace(channels == 2 ? 2 : 1);
     std::optional<MeasuredSink> measured;
     if (tap) measured.emplace(written, *tap);
     BlockSink& sink = measured ? static_cast<BlockSink&>(*measured) : written;
-    if (!ConvertLoop(readers_.Reader(), filter, sink, guarded)) return RewindFailure(reportsBefore);
+    {
+      const TaskScope task(*this);
+      if (!ConvertLoop(readers_.Reader(), filter, sink, guarded)) return RewindFailure(reportsBefore);
+    }
     if (SourceFailedSince(reportsBefore)) return IncompleteSource(reportsBefore);
     if (stopped) return TaskResult::Stopped();
     writer.Close();

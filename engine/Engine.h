@@ -14,8 +14,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ControlInterfaces.h"
@@ -171,6 +173,16 @@ class Engine {
   // Since `reportsBefore` was counted, the stage reported a problem or the
   // source delivered less than its data.
   bool SourceFailedSince(int reportsBefore) const;
+  // The hooks a conversion or a measurement runs its loop with: the
+  // caller's, the source's failure asked after each read, and `stopped` set
+  // when the caller asked for the stop. Meanwhile the stage's reports wait
+  // for the caller's thread, and where the reading is comes from the block
+  // in hand (see TaskScope).
+  ConvertHooks TaskHooks(const ConvertHooks& hooks, int reportsBefore, bool& stopped);
+  // Delivers the stage's reports that came from the reading thread.
+  void DeliverReports();
+  // For as long as a loop reads on its own thread.
+  class TaskScope;
   TaskResult IncompleteSource(int reportsBefore) const;
   TaskResult RewindFailure(int reportsBefore) const;
   std::optional<ErrorParts> RefuseTarget(const std::string& target) const;
@@ -178,7 +190,14 @@ class Engine {
   SourceReaders readers_;
   ScanView scanView_{*this};
   TMp3Data::Reporter reporter_;
-  int reports_ = 0;
+  std::atomic<int> reports_{0};
+  // While a loop reads on its own thread: the stage's reports wait here,
+  // and the block in hand tells where the reading is.
+  std::atomic<bool> holdReports_{false};
+  std::mutex heldReportsLock_;
+  std::vector<std::pair<std::string, std::string>> heldReports_;
+  std::optional<ReadMark> taskMark_;
+  std::int64_t taskLength_ = 0;
   bool hasSource_ = false;
   bool busy_ = false;
   std::int64_t positionFrames_ = 0;

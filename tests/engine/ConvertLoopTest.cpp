@@ -17,8 +17,9 @@ namespace {
 
 using namespace wavefixtures;
 
-// A source in memory with the readers' block contract, logging its reads
-// into the same journal as the hooks.
+// A source in memory with the readers' block contract. Its rewind goes into
+// the hooks' journal; its reads, which run on the loop's reading thread, are
+// only counted.
 class MemorySource : public TMWaveInFl {
  public:
   MemorySource(std::vector<std::int16_t> samples, int channels, std::vector<std::string>& journal)
@@ -34,8 +35,7 @@ class MemorySource : public TMWaveInFl {
   wIoChannels GetChannels() override { return channels_ == 1 ? wioMono : wioStereo; }
   int Progress() override { return 0; }
   int ReadSamples(std::int16_t* buffer, int lastIndex) override {
-    journal_.push_back("read");
-    if (failAtRead != 0 && ++reads == failAtRead) throw EReadError("source broke");
+    if (++reads == failAtRead) throw EReadError("source broke");
     const std::size_t frames = std::min<std::size_t>(std::size_t(lastIndex + 1) / channels_, Frames() - position_);
     const auto first = samples_.begin() + std::ptrdiff_t(position_ * channels_);
     std::copy_n(first, frames * channels_, buffer);
@@ -83,12 +83,16 @@ class ConvertLoopTest : public testing::Test {
   }
 
   ConvertHooks JournalHooks(bool stopAtOnce = false) {
-    return {[this] { journal.push_back("pump"); }, [this] { journal.push_back("progress"); },
-            [this] { journal.push_back("overflow"); },
-            [this, stopAtOnce] {
-              journal.push_back("stop?");
-              return stopAtOnce;
-            }};
+    ConvertHooks hooks;
+    hooks.PumpMessages = [this] { journal.push_back("pump"); };
+    hooks.BlockTaken = [this](const ReadMark& mark) { journal.push_back("block at " + std::to_string(mark.Position)); };
+    hooks.ShowProgress = [this] { journal.push_back("progress"); };
+    hooks.ReportOverflow = [this] { journal.push_back("overflow"); };
+    hooks.StopRequested = [this, stopAtOnce] {
+      journal.push_back("stop?");
+      return stopAtOnce;
+    };
+    return hooks;
   }
 
   TempFolder folder;
@@ -180,7 +184,8 @@ TEST_F(ConvertLoopTest, EmptySourceMakesOnePassAndWritesNothing) {
   MemorySource input({}, 2, journal);
   OpenWriter(2);
   ConvertLoop(input, filter, writer, JournalHooks());
-  EXPECT_EQ(journal, (std::vector<std::string>{"restart", "pump", "read", "progress", "stop?"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"restart", "pump", "block at 0", "progress", "stop?"}));
+  EXPECT_EQ(input.reads, 1);
   EXPECT_EQ(ReadAll(folder.Path("out.wav")).size(), 44u);
 }
 
@@ -189,20 +194,57 @@ TEST_F(ConvertLoopTest, HooksRunAroundEveryBlockAndOverflowIsReportedOncePerBloc
   MemorySource input(std::vector<std::int16_t>(4096 + 10, 16000), 1, journal);
   OpenWriter(1);
   ConvertLoop(input, filter, writer, JournalHooks());
-  EXPECT_EQ(journal,
-            (std::vector<std::string>{"restart", "pump", "read", "overflow", "progress", "stop?", "pump", "read",
-                                      "overflow", "progress", "stop?", "pump", "read", "progress", "stop?"}));
+  // Each block's hooks tell where that block, not the reading ahead, ends.
+  EXPECT_EQ(journal, (std::vector<std::string>{"restart", "pump", "block at 4096", "overflow", "progress", "stop?",
+                                               "pump", "block at 4106", "overflow", "progress", "stop?", "pump",
+                                               "block at 4106", "progress", "stop?"}));
+  EXPECT_EQ(input.reads, 3);
 }
 
-TEST_F(ConvertLoopTest, StopDuringTheFirstBlockWritesItThenDeletesTheFile) {
+TEST_F(ConvertLoopTest, StopDuringTheFirstBlockEndsTheLoopAndDeletesTheFile) {
   PassThrough();
-  MemorySource input(Ramp(2 * 3000), 2, journal);
+  MemorySource input(Ramp(2 * 300000), 2, journal);
   OpenWriter(2);
   ConvertLoop(input, filter, writer, JournalHooks(true));
   EXPECT_EQ(writer.OpenMode(), TMWaveFile::kClosed);
-  EXPECT_EQ(writer.FramesWritten(), 2048);
+  EXPECT_LE(writer.FramesWritten(), 2048);
   EXPECT_FALSE(std::filesystem::exists(folder.Path("out.wav")));
-  EXPECT_EQ(std::count(journal.begin(), journal.end(), "read"), 1);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "stop?"), 1);
+  EXPECT_LE(input.reads, 32) << "the reading stops with the ring full";
+}
+
+// A source that reports a failure after a read is read no further, and the
+// loop ends there as on a stop.
+TEST_F(ConvertLoopTest, AFailedSourceEndsTheLoopLikeAStop) {
+  PassThrough();
+  MemorySource input(Ramp(2 * 30000), 2, journal);
+  OpenWriter(2);
+  ConvertHooks hooks = JournalHooks();
+  hooks.SourceFailed = [&input] { return input.reads == 3; };
+  EXPECT_TRUE(ConvertLoop(input, filter, writer, hooks));
+  EXPECT_EQ(input.reads, 3);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "stop?"), 3);
+  EXPECT_EQ(writer.OpenMode(), TMWaveFile::kClosed);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("out.wav")));
+}
+
+// A sink that fails stops the reading and the filtering, and its error
+// comes out of the loop.
+TEST_F(ConvertLoopTest, AWriteErrorEndsTheLoop) {
+  class FailingSink : public BlockSink {
+   public:
+    int Channels() const override { return 2; }
+    void Write(const std::int16_t*, int) override {
+      if (++writes == 2) throw EWriteError("disk full");
+    }
+    void Discard() override {}
+    int writes = 0;
+  } sink;
+  PassThrough();
+  MemorySource input(Ramp(2 * 300000), 2, journal);
+  EXPECT_THROW(ConvertLoop(input, filter, sink, {}), EWriteError);
+  EXPECT_EQ(sink.writes, 2);
+  EXPECT_LE(input.reads, 32) << "the reading stops with the ring full";
 }
 
 TEST_F(ConvertLoopTest, ReadErrorEndsTheLoopAndKeepsWhatWasWritten) {

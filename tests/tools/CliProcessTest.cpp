@@ -248,7 +248,8 @@ TEST_F(CliProcessTest, AStoppedBatchKeepsOnlyTheFinishedOutputs) {
   const std::string out = folder.Path("out");
   const pid_t pid = Start({"convert", quick, endless, later, "--out-dir", out, "-j", "1"});
   ASSERT_GT(pid, 0);
-  // The quick file is done once the endless one is being written.
+  // The quick file is done once the endless one is being written: a pending
+  // output larger than the whole quick one can only be the endless one's.
   bool writing = false;
   for (int tries = 0; tries < 20000 && !writing; ++tries) {
     std::this_thread::sleep_for(1ms);
@@ -259,7 +260,7 @@ TEST_F(CliProcessTest, AStoppedBatchKeepsOnlyTheFinishedOutputs) {
           ReadAll("/proc/" + child + "/stat").find(") R " + std::to_string(pid) + " ") == std::string::npos) {
         continue;
       }
-      writing = PendingBytes(std::stoi(child), out) > 44 + 8192;
+      writing = PendingBytes(std::stoi(child), out) > 1000000;
     }
   }
   ASSERT_TRUE(writing) << ReadAll(folder.Path("stderr"));
