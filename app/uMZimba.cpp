@@ -33,6 +33,7 @@
 #include "SettingConversionError.h"
 #include "Settings.h"
 #include "SkinPictures.h"
+#include "SoundFileTypes.h"
 #include "TFileDialog.h"
 #include "TSeekBar.h"
 #include "TStatusBar.h"
@@ -290,8 +291,9 @@ void TFZimba::CreateComponents() {
   Open->Listen();
 
   OpenDialog1 = Named(new TFileDialog(this), "OpenDialog1");
+  //: %1: the name patterns of every kind of sound file the program opens
   OpenDialog1->Filter =
-      tr("sound files|*.wav;*.MP3;*.flac;*.ogg;*.oga;*.opus;*.aif;*.aiff|*.wav|*.wav|*.MP3|*.MP3|all|*.*");
+      tr("sound files|%1|*.wav|*.wav|*.MP3|*.MP3|all|*.*").arg(QString::fromStdString(SoundFilePatterns(";")));
   SaveDialog1 = Named(new TFileDialog(this), "SaveDialog1");
   SaveDialog1->DefaultExt = QStringLiteral("wav");
   SaveDialog1->Filter = tr("*.wav|*.wav");

@@ -1,5 +1,6 @@
 #include "ShellIntegration.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,13 +11,13 @@
 #include "DesktopEntry.h"
 #include "MimeAppsList.h"
 #include "Registry.h"
+#include "SoundFileTypes.h"
 #include "rvfConst.h"
 
 namespace {
 
 const QString kVerbRecord = QStringLiteral("Reg_MACHINE");
 const QString kShortcutRecord = QStringLiteral("ShortCut");
-const QString kWavExtension = QStringLiteral(".wav");
 
 QString FileTypeOf(const QString& extension) {
   return ReadMachineString(QStringLiteral("SOFTWARE\\Classes\\") + extension, QString());
@@ -51,6 +52,18 @@ bool RemoveFileIfPresent(const QString& path) { return !QFileInfo::exists(path) 
 
 }  // namespace
 
+QStringList SoundMimeTypes() {
+  QStringList types;
+  ForEachSoundMimeType([&types](std::string_view type) {
+    types.append(QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())));
+  });
+  return types;
+}
+
+QString ShellVerbDisplayName() {
+  return QCoreApplication::translate("ShellIntegration", "Open with %1").arg(QString::fromUtf8(ProductName));
+}
+
 QString GetSpecialFolder(SpecialFolder folder) {
   QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
@@ -74,7 +87,8 @@ bool RegisterShellVerb(const QString& extension, const QString& programPath, con
 
   DesktopEntry entry;
   entry.SetString(QStringLiteral("Type"), QStringLiteral("Application"));
-  entry.SetString(QStringLiteral("Name"), verb);
+  // The verb names the file; people read the phrase.
+  entry.SetString(QStringLiteral("Name"), ShellVerbDisplayName());
   entry.SetExec(programPath, {}, QStringLiteral("%f"));
   entry.SetList(QStringLiteral("MimeType"), {fileType});
   entry.SetString(QStringLiteral("NoDisplay"), QStringLiteral("true"));
@@ -115,8 +129,7 @@ bool CreateStartMenuShortcut(const QString& folder, const QString& name, const Q
   entry.SetExec(target, arguments, QStringLiteral("%f"));
   entry.SetString(QStringLiteral("Path"), QFileInfo(target).path());
   entry.SetList(QStringLiteral("Categories"), {QStringLiteral("AudioVideo"), QStringLiteral("Audio")});
-  const QString wavType = FileTypeOf(kWavExtension);
-  if (!wavType.isEmpty()) entry.SetList(QStringLiteral("MimeType"), {wavType});
+  entry.SetList(QStringLiteral("MimeType"), SoundMimeTypes());
   if (!QDir().mkpath(linkFolder) || !entry.WriteTo(linkPath)) return false;
   WriteRegValue(kShortcutRecord, linkPath);
   return true;

@@ -15,8 +15,15 @@ enum class SpecialFolder {
 
 QString GetSpecialFolder(SpecialFolder folder);
 
+// Every MIME type of a sound file the program opens.
+QStringList SoundMimeTypes();
+// The name file managers show for the right-click verb, in the user's
+// language: "Open with Ruvo for Wave File".
+QString ShellVerbDisplayName();
+
 // When `extension` (".wav") has a MIME type, writes the hidden desktop entry
-// "<verb>.desktop" that opens a file of that type with `programPath`, adds it
+// "<verb>.desktop", named ShellVerbDisplayName(), that opens a file of that
+// type with `programPath`, adds it
 // to the type's added associations in mimeapps.list and records the entry's
 // path in "Reg_MACHINE". Nothing is recorded unless the entry and its
 // association were both written; a half-done registration is undone.
@@ -32,7 +39,8 @@ bool UnregisterShellVerb();
 
 // Writes "<name>.desktop" in `folder` (a leading separator is optional; empty
 // for none) below the applications folder, starting `target` with
-// `arguments` and the opened file, and records its path in "ShortCut".
+// `arguments` and the opened file, offered for every sound file type, and
+// records its path in "ShortCut".
 // Returns false, recording nothing, when the entry cannot be written.
 bool CreateStartMenuShortcut(const QString& folder, const QString& name, const QString& target,
                              const QStringList& arguments);

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>ShellIntegration</name>
+    <message>
+        <source>Open with %1</source>
+        <translation>Open with %1</translation>
+    </message>
+</context>
+<context>
     <name>TBlendBMP</name>
     <message>
         <source>on</source>
@@ -138,8 +145,9 @@
         <translation>idle</translation>
     </message>
     <message>
-        <source>sound files|*.wav;*.MP3;*.flac;*.ogg;*.oga;*.opus;*.aif;*.aiff|*.wav|*.wav|*.MP3|*.MP3|all|*.*</source>
-        <translation>Sound files|*.wav;*.MP3;*.flac;*.ogg;*.oga;*.opus;*.aif;*.aiff|WAV files|*.wav|MP3 files|*.MP3|All files|*.*</translation>
+        <source>sound files|%1|*.wav|*.wav|*.MP3|*.MP3|all|*.*</source>
+        <extracomment>%1: the name patterns of every kind of sound file the program opens</extracomment>
+        <translation>Sound files|%1|WAV files|*.wav|MP3 files|*.MP3|All files|*.*</translation>
     </message>
     <message>
         <source>*.wav|*.wav</source>
@@ -372,6 +380,10 @@ exists already. Replace it?</translation>
     <message>
         <source> (largest gain)</source>
         <translation> (largest gain)</translation>
+    </message>
+    <message>
+        <source>The system package installed Ruvo for Wave File and handles its installation: the package offers it for every sound file type, and the package manager installs, updates and removes it.</source>
+        <translation>The system package installed Ruvo for Wave File and handles its installation: the package offers it for every sound file type, and the package manager installs, updates and removes it.</translation>
     </message>
 </context>
 <context>

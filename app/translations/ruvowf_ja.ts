@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja">
 <context>
+    <name>ShellIntegration</name>
+    <message>
+        <source>Open with %1</source>
+        <translation>%1 で開く</translation>
+    </message>
+</context>
+<context>
     <name>TBlendBMP</name>
     <message>
         <source>on</source>
@@ -138,7 +145,8 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>sound files|*.wav;*.MP3;*.flac;*.ogg;*.oga;*.opus;*.aif;*.aiff|*.wav|*.wav|*.MP3|*.MP3|all|*.*</source>
+        <source>sound files|%1|*.wav|*.wav|*.MP3|*.MP3|all|*.*</source>
+        <extracomment>%1: the name patterns of every kind of sound file the program opens</extracomment>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -371,6 +379,10 @@ is Exists</source>
     <message>
         <source> (largest gain)</source>
         <translation>（最大ゲイン）</translation>
+    </message>
+    <message>
+        <source>The system package installed Ruvo for Wave File and handles its installation: the package offers it for every sound file type, and the package manager installs, updates and removes it.</source>
+        <translation>Ruvo for Wave File はシステムのパッケージでインストールされ、インストールはパッケージが扱います。パッケージがすべてのサウンドファイル形式に登録し、パッケージマネージャーがインストール、更新、削除を行います。</translation>
     </message>
 </context>
 <context>

@@ -220,7 +220,7 @@ TEST_F(OpenSourceTest, OpenDialogOffersTheFourFiltersAndStartsAtTheLastFile) {
   w.Open1->trigger();
   EXPECT_EQ(services_.LastOpenStart, wav);
   EXPECT_EQ(services_.LastOpenFilter,
-            QStringLiteral("sound files (*.wav *.MP3 *.flac *.ogg *.oga *.opus *.aif *.aiff);;*.wav (*.wav);;"
+            QStringLiteral("sound files (*.wav *.MP3 *.flac *.ogg *.oga *.opus *.aif *.aiff *.aifc);;*.wav (*.wav);;"
                            "*.MP3 (*.MP3);;all (*)"));
   EXPECT_LT(w.ReaderPosition(), 0) << "cancelling opens nothing";
   EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("non"));

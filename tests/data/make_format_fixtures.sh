@@ -27,6 +27,8 @@ tone 44100 2 0.25 -c:a libvorbis -q:a 3 tone44k_stereo.ogg
 tone 48000 2 0.25 -c:a libopus -b:a 64k tone48k_stereo.opus
 # AIFF, 16 bits big-endian, 44100 Hz stereo, 2205 frames.
 tone 44100 2 0.05 -c:a pcm_s16be tone44k_stereo.aiff
+# AIFF-C of the same sound, uncompressed ("NONE"), as sox writes it.
+sox tone44k_stereo.aiff tone44k_stereo.aifc
 # RF64 (ds64 chunk, 0xFFFFFFFF sizes), 16 bits, 44100 Hz mono, 2205 frames.
 tone 44100 1 0.05 -c:a pcm_s16le -rf64 always tone44k_mono_rf64.wav
 # How ffmpeg leaves room for an RF64 header it may need: a "JUNK" chunk

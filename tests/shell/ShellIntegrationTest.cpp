@@ -55,7 +55,8 @@ TEST_F(ShellIntegrationTest, RegisterWritesAValidEntryForTheWavTypeAndRecordsIt)
 
   EXPECT_EQ(ValidateDesktopFile(VerbEntry()), QString());
   EXPECT_EQ(DesktopEntryValue(VerbEntry(), QStringLiteral("Type")), QStringLiteral("Application"));
-  EXPECT_EQ(DesktopEntryValue(VerbEntry(), QStringLiteral("Name")), kVerb);
+  // The file keeps the verb's name; people read a phrase.
+  EXPECT_EQ(DesktopEntryValue(VerbEntry(), QStringLiteral("Name")), QStringLiteral("Open with Ruvo for Wave File"));
   EXPECT_EQ(DesktopEntryValue(VerbEntry(), QStringLiteral("MimeType")), QStringLiteral("audio/x-wav;"));
   EXPECT_EQ(DesktopEntryValue(VerbEntry(), QStringLiteral("NoDisplay")), QStringLiteral("true"));
   const std::optional<QString> exec = DesktopEntryValue(VerbEntry(), QStringLiteral("Exec"));
@@ -177,7 +178,11 @@ TEST_P(StartMenuShortcutTest, WritesAValidMenuEntryAndRecordsIt) {
   EXPECT_EQ(ValidateDesktopFile(expected), QString());
   EXPECT_EQ(DesktopEntryValue(expected, QStringLiteral("Name")), QStringLiteral("Ruvo for Wave File"));
   EXPECT_EQ(DesktopEntryValue(expected, QStringLiteral("Categories")), QStringLiteral("AudioVideo;Audio;"));
-  EXPECT_EQ(DesktopEntryValue(expected, QStringLiteral("MimeType")), QStringLiteral("audio/x-wav;"));
+  EXPECT_EQ(DesktopEntryValue(expected, QStringLiteral("MimeType")), SoundMimeTypes().join(u';') + u';');
+  for (const char* type :
+       {"audio/x-wav", "audio/mpeg", "audio/flac", "audio/x-vorbis+ogg", "audio/x-opus+ogg", "audio/x-aiff"}) {
+    EXPECT_TRUE(SoundMimeTypes().contains(QString::fromLatin1(type))) << type;
+  }
   EXPECT_EQ(ParseExec(*DesktopEntryValue(expected, QStringLiteral("Exec"))),
             (QStringList{kProgram, QStringLiteral("%f")}));
   EXPECT_EQ(UnescapeDesktopString(*DesktopEntryValue(expected, QStringLiteral("Path"))), QFileInfo(kProgram).path());
