@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "Installation.h"
 #include "MyHSlide.h"
 #include "Registry.h"
 #include "RegistryValueError.h"
@@ -52,6 +53,14 @@ void TFZimba::RadioSelect(QAction* Sender) { Sender->setChecked(true); }
 void TFZimba::Setting1Click() { MouseRightButton1->setChecked(ShellVerbRegistered()); }
 
 void TFZimba::MouseRightButton1Click() {
+  if (PackageManaged) {
+    services_->ShowMessage(this, QString(),
+                           tr("The system package installed Ruvo for Wave File and handles its installation: "
+                              "the package offers it for every sound file type, and the package manager "
+                              "installs, updates and removes it."));
+    MouseRightButton1->setChecked(ShellVerbRegistered());
+    return;
+  }
   if (ShellVerbRegistered()) {
     UnregisterShellVerb();
   } else {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -16,8 +17,10 @@
 #include "RegistryValueError.h"
 #include "Settings.h"
 #include "ShellIntegration.h"
+#include "rvfConst.h"
 
 bool SetupCompleted = false;
+bool PackageManaged = false;
 std::function<void(const QString& programPath)> RunInstaller;
 
 namespace {
@@ -145,6 +148,20 @@ QString InstallationFolder() {
 
 QString InstallationTarget() { return InstallationFolder() + u'/' + GetProgramFileName(); }
 
+QString PackageMarkerPath(const QString& programPath) {
+  return QDir::cleanPath(QFileInfo(programPath).absolutePath() + QStringLiteral("/../share/") +
+                         QString::fromUtf8(ProgramFileName) + QStringLiteral("/package-managed"));
+}
+
+bool IsPackageManaged(const QString& programPath) { return QFileInfo(PackageMarkerPath(programPath)).isFile(); }
+
+QString ConfigurationFolder() {
+  QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  if (config.isEmpty()) config = QDir::homePath() + QStringLiteral("/.config");
+  const QString keyPath = QString(GetRegistryKeyPath()).replace(u'\\', u'/');
+  return QDir::cleanPath(config + u'/' + keyPath);
+}
+
 bool CopyProgramFile(const QString& source, const QString& target) {
   const QFileInfo targetInfo(target);
   const std::string folder = QFile::encodeName(targetInfo.absolutePath()).toStdString();
@@ -171,6 +188,13 @@ bool CopyProgramFile(const QString& source, const QString& target) {
 }
 
 bool CheckInstallation(const std::function<void()>& releaseInstanceLock, const QString& runningProgramPath) {
+  PackageManaged = IsPackageManaged(runningProgramPath);
+  if (PackageManaged) {
+    // A folder that cannot be made shows when the settings cannot be saved.
+    QDir().mkpath(ConfigurationFolder());
+    SetInstallFolder(ConfigurationFolder());
+    return true;
+  }
   SetInstallFolder(InstallationFolder());
   if (IsSameFile(runningProgramPath, InstallationTarget())) {
     DeleteSetupFileWhenAsked(runningProgramPath);

@@ -22,6 +22,16 @@ inline constexpr char DeleteSetupRecordName[] = "DeleteSetup";  // "1" or "0"
 QString InstallationFolder();
 QString InstallationTarget();
 
+// A copy installed by the system's package manager is installed already:
+// the package puts the marker "share/ruvowf/package-managed" beside the
+// "bin" folder of the program (/usr/share/ruvowf/package-managed for
+// /usr/bin/ruvowf). Such a copy never offers the setup dialog and keeps its
+// settings in ConfigurationFolder(), since the user cannot write beside it.
+QString PackageMarkerPath(const QString& programPath);
+bool IsPackageManaged(const QString& programPath = RunningProgramPath());
+// $XDG_CONFIG_HOME with the registry key path: ~/.config/Korvane/ruvowf.
+QString ConfigurationFolder();
+
 // Copies the program file `source` to `target`, creating the target's
 // folder. The copy is written under a temporary name next to the target,
 // takes the source's execute bits and then replaces the target in one
@@ -31,6 +41,8 @@ bool CopyProgramFile(const QString& source, const QString& target);
 
 // Set when the setup dialog finished SETUP.
 extern bool SetupCompleted;
+// Set by CheckInstallation for a packaged copy.
+extern bool PackageManaged;
 
 // Shows the setup dialog for installing `programPath` and returns when it
 // has closed. Empty until the dialog's unit installs it
@@ -38,8 +50,10 @@ extern bool SetupCompleted;
 extern std::function<void(const QString& programPath)> RunInstaller;
 
 // Run once at start-up, after the settings store has its program file name
-// and registry key path and before any window exists. Gives the settings
-// store the installation folder, then:
+// and registry key path and before any window exists. A packaged copy gets
+// ConfigurationFolder() (created when missing) as its settings folder and
+// start-up goes on. Any other copy gives the settings store the
+// installation folder, then:
 // - at the installation target: deletes the setup program file when SETUP
 //   asked for that, forgetting it once it is gone (a deletion that fails is
 //   tried again at the next start); returns true, start-up goes on;

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "Installation.h"
 #include "MyHSlide.h"
 #include "Registry.h"
 #include "Settings.h"
@@ -111,6 +112,18 @@ TEST_F(MenuCommandsTest, RightClickVerbIsRegisteredForTheRunningProgramAndRemove
   w.MouseRightButton1->trigger();
   EXPECT_TRUE(ReadRegValue(QStringLiteral("Reg_MACHINE")).isEmpty());
   EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST_F(MenuCommandsTest, APackagedCopyLeavesTheRightClickVerbToThePackage) {
+  PackageManaged = true;
+  TFruvowf& w = CreateWindow();
+  w.MouseRightButton1->trigger();
+  PackageManaged = false;
+  ASSERT_EQ(services_.Messages.size(), 1);
+  EXPECT_TRUE(services_.Messages.front().contains(QStringLiteral("system package")))
+      << services_.Messages.front().toStdString();
+  EXPECT_TRUE(ReadRegValue(QStringLiteral("Reg_MACHINE")).isEmpty()) << "nothing registered";
+  EXPECT_FALSE(w.MouseRightButton1->isChecked());
 }
 
 TEST_F(MenuCommandsTest, AboutBoxShowsTheBuildsVersion) {

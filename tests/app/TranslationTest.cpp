@@ -8,7 +8,9 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "Installation.h"
 #include "MyHSlide.h"
+#include "ShellIntegration.h"
 #include "TStatusBar.h"
 #include "Translations.h"
 #include "WaveFixtures.h"
@@ -75,6 +77,32 @@ TEST_F(TranslationTest, AJapaneseLocaleKeepsEveryTextAsItWas) {
   EXPECT_EQ(Texts(w), before);
   EXPECT_EQ(w.File1->title(), QStringLiteral("ファイル(&F)"));
   EXPECT_EQ(w.BitBtn1->text(), QStringLiteral("AutoLevel")) << "as the window always showed it";
+}
+
+// File managers list the right-click verb by a phrase in the user's
+// language; the packaged copy's answer to the install command is read in it
+// too.
+TEST_F(TranslationTest, TheVerbsNameAndThePackagedAnswerFollowTheLanguage) {
+  const struct {
+    const char* language;
+    QString verbName;
+    bool japanese;
+  } cases[] = {
+      {"en-US", QStringLiteral("Open with Ruvo for Wave File"), false},
+      {"ja-JP", QStringLiteral("Ruvo for Wave File で開く"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    InstallTranslation({QString::fromLatin1(c.language)});
+    EXPECT_EQ(ShellVerbDisplayName(), c.verbName);
+    PackageManaged = true;
+    TFruvowf& w = CreateWindow();
+    w.MouseRightButton1->trigger();
+    PackageManaged = false;
+    ASSERT_FALSE(services_.Messages.isEmpty());
+    EXPECT_EQ(HasJapanese(services_.Messages.back()), c.japanese) << services_.Messages.back().toStdString();
+    CloseWindow();
+  }
 }
 
 // The longest loudness report, a goal held by the ceiling, is read whole in

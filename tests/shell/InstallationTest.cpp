@@ -233,4 +233,61 @@ TEST_F(CheckInstallationTest, InstalledCopyNeverDeletesItself) {
   EXPECT_TRUE(QFileInfo::exists(InstallationTarget()));
 }
 
+// ---- A copy the system package installed ----
+
+// A prefix laid out as a package lays it out: bin/ruvowf, and the marker
+// share/ruvowf/package-managed when `marked`.
+class PackagedCopyTest : public CheckInstallationTest {
+ protected:
+  QString Prefix(bool marked) {
+    const QString prefix = setupFolder_.path() + QStringLiteral("/usr");
+    EXPECT_TRUE(WriteProgram(prefix + QStringLiteral("/bin/ruvowf"), kSetupScript));
+    if (marked) {
+      EXPECT_TRUE(WriteAll(prefix + QStringLiteral("/share/ruvowf/package-managed"), "package"));
+    }
+    return prefix;
+  }
+};
+
+TEST_F(PackagedCopyTest, TheMarkerBesideTheBinFolderMakesACopyPackaged) {
+  const QString prefix = Prefix(true);
+  EXPECT_EQ(PackageMarkerPath(prefix + QStringLiteral("/bin/ruvowf")),
+            prefix + QStringLiteral("/share/ruvowf/package-managed"));
+  EXPECT_TRUE(IsPackageManaged(prefix + QStringLiteral("/bin/ruvowf")));
+  EXPECT_FALSE(IsPackageManaged(setupProgram_));
+  EXPECT_FALSE(IsPackageManaged(InstallationTarget()));
+  // A folder of that name is no marker.
+  const QString other = setupFolder_.path() + QStringLiteral("/opt");
+  ASSERT_TRUE(WriteProgram(other + QStringLiteral("/bin/ruvowf"), kSetupScript));
+  ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/share/ruvowf/package-managed")));
+  EXPECT_FALSE(IsPackageManaged(other + QStringLiteral("/bin/ruvowf")));
+}
+
+TEST_F(PackagedCopyTest, GoesOnWithoutTheDialogAndKeepsItsSettingsInTheConfigurationFolder) {
+  const QString prefix = Prefix(true);
+  const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+  ASSERT_FALSE(config.isEmpty());
+  SetRegistryKeyPath(QStringLiteral("Korvane\\ruvowf"));
+  QDir(config + QStringLiteral("/Korvane/ruvowf")).removeRecursively();
+  EXPECT_TRUE(Check(prefix + QStringLiteral("/bin/ruvowf")));
+  EXPECT_TRUE(PackageManaged);
+  EXPECT_FALSE(dialogShown_);
+  EXPECT_FALSE(lockReleased_);
+  EXPECT_EQ(ConfigurationFolder(), config + QStringLiteral("/Korvane/ruvowf"));
+  EXPECT_EQ(SettingsFilePath(), config + QStringLiteral("/Korvane/ruvowf/ruvowf.sys"));
+  EXPECT_TRUE(QFileInfo(ConfigurationFolder()).isDir()) << "made, so the first save can succeed";
+  WriteSetting(QStringLiteral("Level"), QStringLiteral("42"));
+  ASSERT_TRUE(FlushSettings());
+  EXPECT_TRUE(QFileInfo::exists(config + QStringLiteral("/Korvane/ruvowf/ruvowf.sys")));
+  EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/bin/ruvowf.sys")));
+}
+
+TEST_F(PackagedCopyTest, WithoutTheMarkerTheSameCopyOffersTheSetupDialog) {
+  const QString prefix = Prefix(false);
+  EXPECT_FALSE(Check(prefix + QStringLiteral("/bin/ruvowf")));
+  EXPECT_FALSE(PackageManaged);
+  EXPECT_TRUE(dialogShown_);
+  EXPECT_EQ(GetInstallFolder(), InstallationFolder());
+}
+
 }  // namespace
