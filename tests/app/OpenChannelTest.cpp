@@ -181,16 +181,18 @@ const Obstacle kObstacles[] = {
     {"LinkToAFile",
      [](const std::string& path, const std::string& elsewhere) {
        ::close(::open(elsewhere.c_str(), O_CREAT | O_WRONLY, 0600));
-       ::symlink(elsewhere.c_str(), path.c_str());
+       EXPECT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
      },
      S_IFLNK | 0777},
     {"LinkToNowhere",
-     [](const std::string& path, const std::string& elsewhere) { ::symlink(elsewhere.c_str(), path.c_str()); },
+     [](const std::string& path, const std::string& elsewhere) {
+       EXPECT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
+     },
      S_IFLNK | 0777},
     {"LinkToASocket",
      [](const std::string& path, const std::string& elsewhere) {
        LeaveStaleSocket(elsewhere);
-       ::symlink(elsewhere.c_str(), path.c_str());
+       EXPECT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
      },
      S_IFLNK | 0777},
     {"File", [](const std::string& path, const std::string&) { ::close(::open(path.c_str(), O_CREAT, 0600)); },

@@ -91,11 +91,13 @@ const PlantedEntry kPlantedEntries[] = {
     {"LinkToAPrivateFolder",
      [](const std::string& path, const std::string& elsewhere) {
        ::mkdir(elsewhere.c_str(), 0700);
-       ::symlink(elsewhere.c_str(), path.c_str());
+       EXPECT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
      },
      S_IFLNK | 0777},
     {"LinkToNowhere",
-     [](const std::string& path, const std::string& elsewhere) { ::symlink(elsewhere.c_str(), path.c_str()); },
+     [](const std::string& path, const std::string& elsewhere) {
+       EXPECT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
+     },
      S_IFLNK | 0777},
     {"FolderOpenToOthers",
      [](const std::string& path, const std::string&) {
