@@ -603,7 +603,8 @@ def main():
     lamps = overflow_lamps()
     switches = switch_plates()
     knob_px = knob()
-    icons = {size: icon(size) for size in (64, 128, 256)}
+    icons = {size: icon(size) for size in (48, 64, 128, 256)}
+    icons[48].save(HERE / "icon-48.png", format="PNG")
     icons[64].save(HERE / "icon.png", format="PNG")
     icons[128].save(HERE / "icon-128.png", format="PNG")
     icons[256].save(HERE / "icon-256.png", format="PNG")

@@ -31,6 +31,7 @@ controls:   filter audiofile product
 shell:      filter audiofile product
 app:        product filter audiofile engine wavedev controls shell
 tools:      product filter audiofile engine
+packaging:  product
 '
 
 usage() {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need.
+# Installs the Debian packages the build, the tests and the program need,
+# and any more named as arguments (scripts/package.sh adds its own).
 # Safe to run again: it only touches apt when something is missing.
 set -euo pipefail
 
@@ -7,9 +8,10 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-l10n-tools libsdl2-dev libmpg123-dev libsoxr-dev libsndfile1-dev libebur128-dev libjpeg62-turbo-dev
-  desktop-file-utils shared-mime-info
+  desktop-file-utils shared-mime-info appstream man-db groff-base bash-completion
   fonts-ipafont-gothic xvfb xauth xdotool
   parallel
+  "$@"
 )
 
 missing=()
