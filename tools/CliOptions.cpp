@@ -181,8 +181,9 @@ Options (the window's controls):
                      true peak (dBTP), as EBU R128 defines them, printed on one line
   --loudness LUFS    converts to this integrated loudness (-70 to 0), within 0.1 LU: the input
                      level before the filter is chosen by measuring, beyond 100 % where needed;
-                     implies --measure and replaces --level and --auto-level
-  --true-peak DBTP   the true-peak ceiling a --loudness conversion stays under (default -1)
+                     implies --measure and replaces --level; not with --auto-level
+  --true-peak DBTP   the true-peak ceiling (-20 to 3) a --loudness conversion stays under
+                     (default -1); only with --loudness
 
 Many files (a batch):
   --out-dir DIR      converts every IN to DIR/NAME.wav (NAME: IN's name without its extension),
