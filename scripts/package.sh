@@ -11,5 +11,5 @@ rm -f build/ruvowf_*.deb
 deb=$(ls build/ruvowf_*.deb)
 echo "lintian:"
 # Errors fail the build; warnings and notes are listed.
-lintian --info --display-info --fail-on error "$deb" | sed 's/^/  /'
+lintian --display-info --fail-on error "$deb" | sed 's/^/  /'
 echo "Package written to $deb"
