@@ -279,4 +279,49 @@ TEST_F(ProgramProcessTest, CopyElsewhereOffersSetupInsteadOfTheWindow) {
   setup.kill();
 }
 
+// A copy the system package installed: a prefix with bin/ruvowf and the
+// package's mark. It shows the window at once, keeps its settings in the
+// configuration folder, and shares the single instance with a
+// self-installed copy, whichever of the two starts first.
+class PackagedProgramTest : public ProgramProcessTest, public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    ProgramProcessTest::SetUp();
+    packaged_ = root_.filePath(QStringLiteral("usr/bin/ruvowf"));
+    QDir().mkpath(QFileInfo(packaged_).path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RUVOWF_PROGRAM), packaged_));
+    QDir().mkpath(root_.filePath(QStringLiteral("usr/share/ruvowf")));
+    QFile mark(root_.filePath(QStringLiteral("usr/share/ruvowf/package-managed")));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+  }
+
+  QString packaged_;
+};
+
+TEST_P(PackagedProgramTest, ShowsTheWindowAndSharesTheInstanceWithASelfInstalledCopy) {
+  const bool packagedFirst = GetParam();
+  const QString first = packagedFirst ? packaged_ : installed_;
+  const QString second = packagedFirst ? installed_ : packaged_;
+  QProcess& running = Start(first);
+  ASSERT_TRUE(WaitFor([&] { return QFileInfo(SocketPath()).exists(); })) << "no window: a setup dialog?";
+  const QString song = WriteWav(QStringLiteral("song.wav"));
+  QProcess& handing = Start(second, {song});
+  ASSERT_TRUE(handing.waitForFinished(10000));
+  EXPECT_EQ(handing.exitCode(), 0);
+  EXPECT_TRUE(WaitFor([&] { return SomethingWasHeard(); })) << "the running window did not play the file";
+  EXPECT_EQ(EndWith(running, SIGTERM), 0);
+
+  const QString packagedSettings = root_.filePath(QStringLiteral("config/Korvane/ruvowf/ruvowf.sys"));
+  const QString whereItWent = packagedFirst ? packagedSettings : SettingsFile();
+  QFile settings(whereItWent);
+  ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << whereItWent.toStdString();
+  EXPECT_TRUE(settings.readAll().contains(("LoadFile=" + song + "\r\n").toUtf8()));
+  EXPECT_FALSE(QFileInfo::exists(root_.filePath(QStringLiteral("usr/bin/ruvowf.sys")))) << "never beside the program";
+  if (!packagedFirst) EXPECT_FALSE(QFileInfo::exists(packagedSettings)) << "a handing-over start saves nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, PackagedProgramTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return info.param ? "PackagedFirst" : "SelfInstalledFirst";
+});
+
 }  // namespace
