@@ -11,30 +11,20 @@
 #include <tuple>
 
 #include "DamagedFixtures.h"
-#include "Engine.h"
-#include "FilterCoefficients.h"
-#include "FilterControl.h"
-#include "PlainControls.h"
-#include "WaveFixtures.h"
+#include "EngineFixture.h"
 
 namespace {
 
 using namespace wavefixtures;
 using namespace damagedfixtures;
 
-class EngineTest : public testing::Test {
+class EngineTest : public EngineFixture {
  protected:
   EngineTest() {
-    control.Bind({&level, &amount, &balance, &levelLabel, &amountLabel, &balanceLabel});
     // Full level with the filter off: the output is the source's samples.
     level.SetPosition(0);
     control.FilterOff = true;
     control.ApplySliders();
-  }
-  void SetUp() override { saved_ = Coefficients(); }
-  void TearDown() override {
-    Coefficients() = saved_;
-    SoftStart = false;
   }
 
   std::string OneSecondWav(const std::string& name) { return folder.Write(name, Wav(2, Ramp(2 * 44100, 5, 7))); }
@@ -57,19 +47,6 @@ class EngineTest : public testing::Test {
     }
     return names;
   }
-
-  TempFolder folder;
-  Engine engine;
-  PlainSlider level{0, 100, 50};
-  PlainSlider amount{0, 100, 50};
-  PlainSlider balance{-100, 100, 0};
-  PlainLabel levelLabel;
-  PlainLabel amountLabel;
-  PlainLabel balanceLabel;
-  FilterControl control;
-
- private:
-  FilterCoefficients saved_;
 };
 
 TEST_F(EngineTest, AMissingPathAFolderOrAPipeIsRefusedAndLeavesTheOpenSourceAsItWas) {
@@ -81,9 +58,9 @@ TEST_F(EngineTest, AMissingPathAFolderOrAPipeIsRefusedAndLeavesTheOpenSourceAsIt
   ASSERT_GT(progress, 0);
   const std::string pipe = folder.Path("pipe.wav");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  for (const auto& [path, status] : {std::pair{folder.Path("missing.wav"), Engine::Opened::NotFound},
-                                     std::pair{folder.Path(""), Engine::Opened::NotRegular},
-                                     std::pair{pipe, Engine::Opened::NotRegular}}) {
+  for (const auto& [path, status] :
+       {std::pair{folder.Path("missing.wav"), Engine::Opened::NotFound},
+        std::pair{folder.Path(""), Engine::Opened::NotRegular}, std::pair{pipe, Engine::Opened::NotRegular}}) {
     EXPECT_EQ(engine.Open(path).Status, status) << path;
     EXPECT_TRUE(engine.HasSource());
     EXPECT_EQ(engine.Position(), position);
@@ -302,8 +279,7 @@ TEST_P(Seeking, GoesToTheFrameAReadingFromTheStartGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, Seeking,
-                         testing::Values(SeekCase{"Wav", "", false},
-                                         SeekCase{"Mp3", "tone44k_stereo.mp3", true},
+                         testing::Values(SeekCase{"Wav", "", false}, SeekCase{"Mp3", "tone44k_stereo.mp3", true},
                                          SeekCase{"Mp3At48000", "tone48k_stereo.mp3", true},
                                          SeekCase{"Flac", "tone44k_stereo.flac", true},
                                          SeekCase{"Opus", "tone48k_stereo.opus", true}),

@@ -7,12 +7,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "Engine.h"
-#include "FilterCoefficients.h"
-#include "FilterControl.h"
+#include "EngineFixture.h"
 #include "LoudnessMeter.h"
 #include "LoudnessTap.h"
-#include "PlainControls.h"
 #include "WaveFixtures.h"
 
 namespace {
@@ -126,17 +123,9 @@ TEST(Loudness, AnEmptyTapEnds) {
 
 // ---- Through the engine ----
 
-class LoudnessGoalTest : public testing::Test {
+class LoudnessGoalTest : public EngineFixture {
  protected:
-  LoudnessGoalTest() {
-    control.Bind({&level, &amount, &balance, &levelLabel, &amountLabel, &balanceLabel});
-    SoftStart = true;
-  }
-  void SetUp() override { saved_ = Coefficients(); }
-  void TearDown() override {
-    Coefficients() = saved_;
-    SoftStart = false;
-  }
+  LoudnessGoalTest() { SoftStart = true; }
 
   std::vector<std::int16_t> ReadOutput(const std::string& path) {
     const std::string bytes = ReadAll(path).substr(44);
@@ -144,17 +133,6 @@ class LoudnessGoalTest : public testing::Test {
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
   }
-
-  TempFolder folder;
-  Engine engine;
-  PlainSlider level{0, 100, 50};
-  PlainSlider amount{0, 100, 50};
-  PlainSlider balance{-100, 100, 0};
-  PlainLabel levelLabel, amountLabel, balanceLabel;
-  FilterControl control;
-
- private:
-  FilterCoefficients saved_;
 };
 
 TEST_F(LoudnessGoalTest, AConversionMeasuresExactlyTheFileItWrites) {
