@@ -139,12 +139,14 @@ void DeleteSetupFileWhenAsked(const QString& runningProgramPath) {
   DeleteRegValue(QString::fromLatin1(DeleteSetupRecordName));
 }
 
+// `base` and below it the registry key path as folders: .../Korvane/ruvowf.
+QString BelowKeyPath(const QString& base) {
+  return QDir::cleanPath(base + u'/' + QString(GetRegistryKeyPath()).replace(u'\\', u'/'));
+}
+
 }  // namespace
 
-QString InstallationFolder() {
-  const QString keyPath = QString(GetRegistryKeyPath()).replace(u'\\', u'/');
-  return QDir::cleanPath(GetSpecialFolder(SpecialFolder::ProgramFiles) + u'/' + keyPath);
-}
+QString InstallationFolder() { return BelowKeyPath(GetSpecialFolder(SpecialFolder::ProgramFiles)); }
 
 QString InstallationTarget() { return InstallationFolder() + u'/' + GetProgramFileName(); }
 
@@ -158,8 +160,7 @@ bool IsPackageManaged(const QString& programPath) { return QFileInfo(PackageMark
 QString ConfigurationFolder() {
   QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   if (config.isEmpty()) config = QDir::homePath() + QStringLiteral("/.config");
-  const QString keyPath = QString(GetRegistryKeyPath()).replace(u'\\', u'/');
-  return QDir::cleanPath(config + u'/' + keyPath);
+  return BelowKeyPath(config);
 }
 
 bool CopyProgramFile(const QString& source, const QString& target) {
