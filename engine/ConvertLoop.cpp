@@ -52,7 +52,7 @@ namespace {
 // `filtered_` does, and free again once `written_` does.
 class Pipeline {
  public:
-  static constexpr int kBlocks = 8;
+  static constexpr int kBlocks = 16;
   struct Block {
     std::array<std::int16_t, kBufferWords> Buffer;
     int Frames = 0;
@@ -108,7 +108,10 @@ class Pipeline {
   }
 
  private:
-  static constexpr std::uint64_t kSlots = 4;
+  // 128 blocks, 2 MB: the writer pauses for milliseconds at a time while
+  // the disk takes the output, and a smaller ring (32 blocks) made the
+  // filter wait for it, a fifth of the conversion's time.
+  static constexpr std::uint64_t kSlots = 8;
 
   // Each thread waits on its own condition, so a change wakes only the
   // thread that waits for it.

@@ -203,14 +203,14 @@ TEST_F(ConvertLoopTest, HooksRunAroundEveryBlockAndOverflowIsReportedOncePerBloc
 
 TEST_F(ConvertLoopTest, StopDuringTheFirstBlockEndsTheLoopAndDeletesTheFile) {
   PassThrough();
-  MemorySource input(Ramp(2 * 300000), 2, journal);
+  MemorySource input(Ramp(2 * 1000000), 2, journal);
   OpenWriter(2);
   ConvertLoop(input, filter, writer, JournalHooks(true));
   EXPECT_EQ(writer.OpenMode(), TMWaveFile::kClosed);
   EXPECT_LE(writer.FramesWritten(), 2048);
   EXPECT_FALSE(std::filesystem::exists(folder.Path("out.wav")));
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "stop?"), 1);
-  EXPECT_LE(input.reads, 32) << "the reading stops with the ring full";
+  EXPECT_LE(input.reads, 128) << "the reading stops with the ring full";
 }
 
 // A source that reports a failure after a read is read no further, and the
@@ -241,10 +241,10 @@ TEST_F(ConvertLoopTest, AWriteErrorEndsTheLoop) {
     int writes = 0;
   } sink;
   PassThrough();
-  MemorySource input(Ramp(2 * 300000), 2, journal);
+  MemorySource input(Ramp(2 * 1000000), 2, journal);
   EXPECT_THROW(ConvertLoop(input, filter, sink, {}), EWriteError);
   EXPECT_EQ(sink.writes, 2);
-  EXPECT_LE(input.reads, 32) << "the reading stops with the ring full";
+  EXPECT_LE(input.reads, 128) << "the reading stops with the ring full";
 }
 
 TEST_F(ConvertLoopTest, ReadErrorEndsTheLoopAndKeepsWhatWasWritten) {

@@ -150,8 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                           [](TempFolder& f) { return f.Write("in.wav", Wav(2, Ramp(2 * 44100 * 3))); },
                           [](const std::string& path) { std::ofstream(path, std::ios::binary) << OtherFormatWav(); }, 0,
                           "has changed since it was opened", false},
+            // Longer than the conversion's ring, so that the cut comes before the
+            // reading reaches the end.
             SourceFailure{"WavCutWhileRead", "in.wav",
-                          [](TempFolder& f) { return f.Write("in.wav", Wav(2, Ramp(2 * 44100 * 3))); }, Shorten, 3,
+                          [](TempFolder& f) { return f.Write("in.wav", Wav(2, Ramp(2 * 44100 * 10))); }, Shorten, 3,
                           "has changed since it was opened", false},
             SourceFailure{"DecodedSourceDeleted", "in.wav",
                           [](TempFolder& f) { return f.Write("in.wav", Riff(Fmt(2, 22050) + Data(Ramp(2 * 22050)))); },
