@@ -1,78 +1,190 @@
 #include "LoudnessMeter.h"
 
-#include <ebur128.h>
-
 #include <algorithm>
 #include <cmath>
-#include <new>
-
-struct LoudnessMeter::State {
-  ebur128_state* handle = nullptr;
-  ~State() {
-    if (handle) ebur128_destroy(&handle);
-  }
-};
 
 namespace {
 
 constexpr double kSilence = -1e9;
+constexpr double kSampleRate = 44100;
 
-ebur128_state* Open(int channels, LoudnessMeter::Extent extent) {
-  using Extent = LoudnessMeter::Extent;
-  int mode = extent == Extent::TruePeak ? 0 : EBUR128_MODE_S;
-  if (extent == Extent::Loudness || extent == Extent::LoudnessAndTruePeak) mode |= EBUR128_MODE_I | EBUR128_MODE_LRA;
-  if (extent == Extent::LoudnessAndTruePeak || extent == Extent::TruePeak) mode |= EBUR128_MODE_TRUE_PEAK;
-  ebur128_state* handle = ebur128_init(static_cast<unsigned>(channels), 44100, mode);
-  if (!handle) throw std::bad_alloc();
-  return handle;
+double ToLoudness(double energy) { return 10 * std::log10(energy) - 0.691; }
+double ToEnergy(double loudness) { return std::pow(10.0, (loudness + 0.691) / 10); }
+
+const double kAbsoluteGate = ToEnergy(-70);
+constexpr double kRelativeGate = 0.1;        // -10 LU, for the integrated loudness
+constexpr double kRangeRelativeGate = 0.01;  // -20 LU, for the loudness range
+
+// The K-weighting: a high shelf (+4 dB above about 1.7 kHz) and a high-pass
+// (about 38 Hz), from the standard's analogue design at 44100 Hz, multiplied
+// into one filter of fourth order. a[0] is 1.
+struct KWeighting {
+  double b[5];
+  double a[5];
+  KWeighting() {
+    double k = std::tan(M_PI * 1681.974450955533 / kSampleRate);
+    double q = 0.7071752369554196;
+    const double vh = std::pow(10.0, 3.999843853973347 / 20);
+    const double vb = std::pow(vh, 0.4996667741545416);
+    double a0 = 1 + k / q + k * k;
+    const double shelfB[3] = {(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0};
+    const double shelfA[3] = {1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+    k = std::tan(M_PI * 38.13547087602444 / kSampleRate);
+    q = 0.5003270373238773;
+    a0 = 1 + k / q + k * k;
+    const double passB[3] = {1, -2, 1};
+    const double passA[3] = {1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+    for (int i = 0; i < 5; ++i) {
+      b[i] = 0;
+      a[i] = 0;
+      for (int j = std::max(0, i - 2); j <= std::min(i, 2); ++j) {
+        b[i] += shelfB[j] * passB[i - j];
+        a[i] += shelfA[j] * passA[i - j];
+      }
+    }
+  }
+};
+
+const KWeighting& Weighting() {
+  static const KWeighting filter;
+  return filter;
 }
+
+// Both channels side by side; a mono source leaves the second at zero.
+using Doubles = double __attribute__((vector_size(16)));
 
 }  // namespace
 
 LoudnessMeter::LoudnessMeter(int channels, Extent extent)
-    : state_(std::make_unique<State>()), channels_(channels), extent_(extent) {
-  state_->handle = Open(channels, extent);
+    : channels_(std::clamp(channels, 1, 2)), extent_(extent), truePeak_(channels_) {
+  if (Gates()) {
+    // An hour's blocks; a longer source grows the lists now and then.
+    gatingBlocks_.reserve(36000);
+    shortTermBlocks_.reserve(3600);
+  }
 }
 
-LoudnessMeter::~LoudnessMeter() = default;
-
 void LoudnessMeter::Reset() {
-  ebur128_destroy(&state_->handle);
-  state_->handle = Open(channels_, extent_);
+  history_ = {};
+  energy_ = 0;
+  framesInSubBlock_ = 0;
+  recent_ = {};
+  subBlocks_ = 0;
+  gatingBlocks_.clear();
+  shortTermBlocks_.clear();
+  truePeak_.Reset();
 }
 
 void LoudnessMeter::Add(const std::int16_t* frames, std::size_t count) {
-  if (count > 0) ebur128_add_frames_short(state_->handle, frames, count);
+  if (extent_ != Extent::TruePeak) Weigh(frames, count);
+  if (Peaks()) truePeak_.Add(frames, count);
+}
+
+void LoudnessMeter::Weigh(const std::int16_t* frames, std::size_t count) {
+  const KWeighting& k = Weighting();
+  const bool stereo = channels_ == 2;
+  // The filter's four previous values, v1 the newest.
+  Doubles v1 = {history_[0][0], history_[1][0]};
+  Doubles v2 = {history_[0][1], history_[1][1]};
+  Doubles v3 = {history_[0][2], history_[1][2]};
+  Doubles v4 = {history_[0][3], history_[1][3]};
+  std::size_t i = 0;
+  while (i < count) {
+    const std::size_t run = std::min(count - i, static_cast<std::size_t>(kSubBlockFrames - framesInSubBlock_));
+    Doubles sum = {0, 0};
+    for (const std::size_t end = i + run; i < end; ++i) {
+      const std::int16_t* frame = frames + i * static_cast<std::size_t>(channels_);
+      const Doubles x = Doubles{double(frame[0]), stereo ? double(frame[1]) : 0.0} / 32768.0;
+      // The newest value last, so that only one step waits for it.
+      const Doubles v0 = (x - k.a[4] * v4 - k.a[3] * v3 - k.a[2] * v2) - k.a[1] * v1;
+      const Doubles y = k.b[0] * v0 + k.b[1] * v1 + k.b[2] * v2 + k.b[3] * v3 + k.b[4] * v4;
+      sum += y * y;
+      v4 = v3;
+      v3 = v2;
+      v2 = v1;
+      v1 = v0;
+    }
+    energy_ += sum[0] + sum[1];
+    framesInSubBlock_ += static_cast<int>(run);
+    if (framesInSubBlock_ == kSubBlockFrames) {
+      SubBlockDone();
+      // A value this small is silence; left alone it would decay into
+      // subnormal numbers, which the processor handles many times slower.
+      for (Doubles* v : {&v1, &v2, &v3, &v4}) *v = std::abs((*v)[0]) + std::abs((*v)[1]) < 1e-100 ? Doubles{} : *v;
+    }
+  }
+  for (int c = 0; c < 2; ++c) history_[static_cast<std::size_t>(c)] = {v1[c], v2[c], v3[c], v4[c]};
+}
+
+void LoudnessMeter::SubBlockDone() {
+  recent_[subBlocks_ % kShortTermSubBlocks] = energy_;
+  energy_ = 0;
+  framesInSubBlock_ = 0;
+  ++subBlocks_;
+  if (!Gates()) return;
+  if (subBlocks_ >= kGatingSubBlocks) {
+    const double block = RecentEnergy(kGatingSubBlocks);
+    if (block >= kAbsoluteGate) gatingBlocks_.push_back(block);
+  }
+  if (subBlocks_ >= kShortTermSubBlocks && (subBlocks_ - kShortTermSubBlocks) % kRangeStepSubBlocks == 0) {
+    const double block = RecentEnergy(kShortTermSubBlocks);
+    if (block >= kAbsoluteGate) shortTermBlocks_.push_back(block);
+  }
+}
+
+double LoudnessMeter::RecentEnergy(int subBlocks) const {
+  double sum = 0;
+  for (int back = 1; back <= subBlocks && static_cast<std::uint64_t>(back) <= subBlocks_; ++back) {
+    sum += recent_[(subBlocks_ - static_cast<std::uint64_t>(back)) % kShortTermSubBlocks];
+  }
+  return sum / (double{kSubBlockFrames} * subBlocks);
 }
 
 Loudness LoudnessMeter::Result() const {
   Loudness result;
   if (extent_ == Extent::ShortTerm) return result;
-  double integrated = 0;
-  double range = 0;
-  if (extent_ != Extent::TruePeak && ebur128_loudness_global(state_->handle, &integrated) == EBUR128_SUCCESS &&
-      std::isfinite(integrated)) {
-    result.Valid = true;
-    result.Integrated = integrated;
-    if (ebur128_loudness_range(state_->handle, &range) == EBUR128_SUCCESS) result.Range = range;
-  }
-  if (extent_ == Extent::LoudnessAndTruePeak || extent_ == Extent::TruePeak) {
-    double peak = 0;
-    for (int channel = 0; channel < channels_; ++channel) {
-      double channelPeak = 0;
-      if (ebur128_true_peak(state_->handle, static_cast<unsigned>(channel), &channelPeak) == EBUR128_SUCCESS) {
-        peak = std::max(peak, channelPeak);
+  if (Gates() && !gatingBlocks_.empty()) {
+    double mean = 0;
+    for (const double block : gatingBlocks_) mean += block;
+    const double gate = mean / static_cast<double>(gatingBlocks_.size()) * kRelativeGate;
+    double sum = 0;
+    std::size_t kept = 0;
+    for (const double block : gatingBlocks_) {
+      if (block >= gate) {
+        sum += block;
+        ++kept;
       }
     }
+    if (kept > 0) {
+      result.Valid = true;
+      result.Integrated = ToLoudness(sum / static_cast<double>(kept));
+    }
+  }
+  if (result.Valid && !shortTermBlocks_.empty()) {
+    // The spread between the 10th and the 95th percentile of the short-term
+    // loudness, of the blocks within 20 LU of their mean.
+    std::vector<double> blocks = shortTermBlocks_;
+    double mean = 0;
+    for (const double block : blocks) mean += block;
+    const double gate = mean / static_cast<double>(blocks.size()) * kRangeRelativeGate;
+    std::sort(blocks.begin(), blocks.end());
+    const auto first = std::lower_bound(blocks.begin(), blocks.end(), gate);
+    const auto kept = static_cast<std::size_t>(blocks.end() - first);
+    if (kept > 0) {
+      const auto percentile = [&](double p) {
+        return *(first + static_cast<std::ptrdiff_t>(static_cast<double>(kept - 1) * p + 0.5));
+      };
+      result.Range = ToLoudness(percentile(0.95)) - ToLoudness(percentile(0.1));
+    }
+  }
+  if (Peaks()) {
+    const double peak = truePeak_.Peak();
     result.TruePeak = peak > 0 ? 20 * std::log10(peak) : kSilence;
   }
   return result;
 }
 
 double LoudnessMeter::ShortTerm() const {
-  double loudness = kSilence;
-  if (ebur128_loudness_shortterm(state_->handle, &loudness) != EBUR128_SUCCESS || !std::isfinite(loudness)) {
-    return kSilence;
-  }
-  return loudness;
+  const double energy = RecentEnergy(kShortTermSubBlocks);
+  return energy > 0 ? ToLoudness(energy) : kSilence;
 }

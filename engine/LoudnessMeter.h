@@ -1,11 +1,19 @@
-// Loudness as EBU R128 / ITU-R BS.1770 define it, measured by libebur128:
-// integrated loudness (LUFS), loudness range (LU) and true peak (dBTP) of
-// 16-bit frames at 44100 Hz. The only unit that includes <ebur128.h>.
+// Loudness as EBU R128 / ITU-R BS.1770 define it: integrated loudness
+// (LUFS), loudness range (LU) and true peak (dBTP) of 16-bit frames at
+// 44100 Hz, mono or stereo. The gating and the range follow libebur128's
+// choices (blocks every 100 ms, short-term blocks every second, the same
+// percentiles), and the tests hold the two to a millionth of a LU and a
+// ten-thousandth of a dB of true peak. It is written here because it must
+// keep pace with a conversion: libebur128 takes several times as long as
+// converting.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <vector>
+
+#include "TruePeak.h"
 
 struct Loudness {
   bool Valid = false;      // false for silence or a source too short to gate
@@ -16,15 +24,11 @@ struct Loudness {
 
 class LoudnessMeter {
  public:
-  // What to measure: the true peak costs several times the rest; the
-  // short-term loudness alone keeps no history (for a running measure).
-  // TruePeak alone leaves the result's loudness invalid.
+  // What to measure: the short-term loudness alone keeps no history (for a
+  // running measure). TruePeak alone leaves the result's loudness invalid.
   enum class Extent { ShortTerm, Loudness, LoudnessAndTruePeak, TruePeak };
 
   explicit LoudnessMeter(int channels, Extent extent = Extent::LoudnessAndTruePeak);
-  ~LoudnessMeter();
-  LoudnessMeter(const LoudnessMeter&) = delete;
-  LoudnessMeter& operator=(const LoudnessMeter&) = delete;
 
   void Add(const std::int16_t* frames, std::size_t count);
   Loudness Result() const;
@@ -34,8 +38,27 @@ class LoudnessMeter {
   void Reset();
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  // 100 ms at 44100 Hz: the step of the gating blocks.
+  static constexpr int kSubBlockFrames = 4410;
+  static constexpr int kShortTermSubBlocks = 30;  // 3 s
+  static constexpr int kGatingSubBlocks = 4;      // 400 ms
+  static constexpr int kRangeStepSubBlocks = 10;  // a short-term block each second
+
+  bool Gates() const { return extent_ == Extent::Loudness || extent_ == Extent::LoudnessAndTruePeak; }
+  bool Peaks() const { return extent_ == Extent::LoudnessAndTruePeak || extent_ == Extent::TruePeak; }
+  void Weigh(const std::int16_t* frames, std::size_t count);
+  void SubBlockDone();
+  double RecentEnergy(int subBlocks) const;
+
   int channels_;
   Extent extent_;
+  // The K-weighting filter's state per channel (at most two), newest first.
+  std::array<std::array<double, 4>, 2> history_{};
+  double energy_ = 0;  // of the sub-block under way, channels summed
+  int framesInSubBlock_ = 0;
+  std::array<double, kShortTermSubBlocks> recent_{};  // sub-block energies, a ring
+  std::uint64_t subBlocks_ = 0;                       // completed so far
+  std::vector<double> gatingBlocks_;                  // mean squares above the absolute gate
+  std::vector<double> shortTermBlocks_;
+  TruePeakMeter truePeak_;
 };

@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
-LoudnessTap::Worker::Worker(int channels, int channel, LoudnessMeter::Extent extent)
-    : meter(channel == kAllChannels ? channels : 1, extent), channel(channel) {}
-
 LoudnessTap::LoudnessTap(int channels, LoudnessMeter::Extent extent) : channels_(channels), slots_(kSlots) {
   using Extent = LoudnessMeter::Extent;
   if (extent == Extent::LoudnessAndTruePeak) {
-    workers_.push_back(std::make_unique<Worker>(channels, Worker::kAllChannels, Extent::Loudness));
-    for (int channel = 0; channel < channels; ++channel) {
-      workers_.push_back(std::make_unique<Worker>(channels, channel, Extent::TruePeak));
-    }
+    workers_.push_back(std::make_unique<Worker>(channels, Extent::Loudness));
+    workers_.push_back(std::make_unique<Worker>(channels, Extent::TruePeak));
   } else {
-    workers_.push_back(std::make_unique<Worker>(channels, Worker::kAllChannels, extent));
+    workers_.push_back(std::make_unique<Worker>(channels, extent));
   }
   for (const auto& worker : workers_) worker->thread = std::thread([this, w = worker.get()] { Run(*w); });
 }
@@ -61,15 +56,7 @@ void LoudnessTap::Run(Worker& worker) {
       state = written_.load(std::memory_order_acquire);
     }
     const Slot& slot = slots_[taken % kSlots];
-    if (worker.channel == Worker::kAllChannels) {
-      worker.meter.Add(slot.samples.data(), static_cast<std::size_t>(slot.frames));
-    } else {
-      for (int frame = 0; frame < slot.frames; ++frame) {
-        worker.single[static_cast<std::size_t>(frame)] =
-            slot.samples[static_cast<std::size_t>(frame * channels_ + worker.channel)];
-      }
-      worker.meter.Add(worker.single.data(), static_cast<std::size_t>(slot.frames));
-    }
+    worker.meter.Add(slot.samples.data(), static_cast<std::size_t>(slot.frames));
     taken = (taken + 1) & ~kEnding;
     worker.taken.store(taken, std::memory_order_release);
     worker.taken.notify_one();
@@ -83,11 +70,6 @@ Loudness LoudnessTap::Finish() {
     if (worker->thread.joinable()) worker->thread.join();
   }
   Loudness result = workers_.front()->meter.Result();
-  if (workers_.size() > 1) {
-    result.TruePeak = Loudness{}.TruePeak;
-    for (std::size_t i = 1; i < workers_.size(); ++i) {
-      result.TruePeak = std::max(result.TruePeak, workers_[i]->meter.Result().TruePeak);
-    }
-  }
+  if (workers_.size() > 1) result.TruePeak = workers_.back()->meter.Result().TruePeak;
   return result;
 }

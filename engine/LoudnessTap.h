@@ -1,10 +1,7 @@
 // Measures the loudness of the blocks a conversion writes, on threads of
-// their own: the meter costs more than converting, so they run beside it.
-// The loudness takes one thread and the true peak, the dearest part, one
-// thread per channel; each channel's peak is the same figure one meter of
-// all channels gives. Blocks are copied into a fixed ring (nothing is
-// allocated per block); a full ring makes the writer wait for the slowest
-// meter.
+// their own beside it: one for the loudness and, when asked for, one for
+// the true peak. Blocks are copied into a fixed ring (nothing is allocated
+// per block); a full ring makes the writer wait for the slower meter.
 #pragma once
 
 #include <array>
@@ -38,14 +35,11 @@ class LoudnessTap {
     std::array<std::int16_t, kBlockSamples> samples;
     int frames = 0;
   };
-  // One meter on its thread: of every channel, or of one (kAllChannels).
+  // One meter on its thread.
   struct Worker {
-    static constexpr int kAllChannels = -1;
-    Worker(int channels, int channel, LoudnessMeter::Extent extent);
+    Worker(int channels, LoudnessMeter::Extent extent) : meter(channels, extent) {}
     LoudnessMeter meter;
-    int channel;
-    std::array<std::int16_t, kBlockSamples> single{};  // one channel's samples
-    std::atomic<std::uint32_t> taken{0};               // slots this meter has done
+    std::atomic<std::uint32_t> taken{0};  // slots this meter has done
     std::thread thread;
   };
   void Run(Worker& worker);

@@ -1,15 +1,18 @@
 // Loudness as measured, checked against signals whose loudness the EBU
 // test cases fix, and the loudness goal reached through the whole engine.
+#include <ebur128.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include "EngineFixture.h"
 #include "LoudnessMeter.h"
 #include "LoudnessTap.h"
+#include "TruePeak.h"
 #include "WaveFixtures.h"
 
 namespace {
@@ -89,9 +92,128 @@ TEST(Loudness, SilenceHasNoLoudness) {
   EXPECT_FALSE(l.Valid);
 }
 
+// ---- Against libebur128, the reference implementation ----
+
+// Frames of `channels` channels: a tone and noise whose level changes every
+// `segment` seconds through loud, quiet and (in places) silent parts, so that
+// both gates and the range have work to do.
+std::vector<std::int16_t> Programme(int channels, double seconds, double segment, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  const double levels[] = {-8, -20, -40, -90, -14, -30, -3, -55};
+  std::vector<std::int16_t> samples;
+  const auto frames = static_cast<std::size_t>(seconds * 44100);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double level = levels[static_cast<std::size_t>(double(i) / 44100 / segment) % std::size(levels)];
+    const double gain = level < -80 ? 0 : 32767 * std::pow(10.0, level / 20);
+    for (int c = 0; c < channels; ++c) {
+      const double tone = std::sin(2 * M_PI * (c ? 3150.0 : 97.0) * double(i) / 44100);
+      const double value = gain * (0.6 * tone + 0.4 * unit(random));
+      samples.push_back(static_cast<std::int16_t>(std::clamp(std::lround(value), -32768L, 32767L)));
+    }
+  }
+  return samples;
+}
+
+Loudness Reference(const std::vector<std::int16_t>& samples, int channels) {
+  ebur128_state* state =
+      ebur128_init(unsigned(channels), 44100, EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
+  ebur128_add_frames_short(state, samples.data(), samples.size() / std::size_t(channels));
+  Loudness result;
+  double value = 0;
+  if (ebur128_loudness_global(state, &value) == EBUR128_SUCCESS && std::isfinite(value)) {
+    result.Valid = true;
+    result.Integrated = value;
+    ebur128_loudness_range(state, &result.Range);
+  }
+  double peak = 0;
+  for (int c = 0; c < channels; ++c) {
+    double channelPeak = 0;
+    ebur128_true_peak(state, unsigned(c), &channelPeak);
+    peak = std::max(peak, channelPeak);
+  }
+  result.TruePeak = peak > 0 ? 20 * std::log10(peak) : Loudness{}.TruePeak;
+  ebur128_destroy(&state);
+  return result;
+}
+
+struct ProgrammeCase {
+  const char* name;
+  int channels;
+  double seconds;
+  double segment;
+  std::size_t chunk;  // frames handed over at a time
+};
+
+class AgainstReference : public testing::TestWithParam<ProgrammeCase> {};
+
+TEST_P(AgainstReference, AgreesToAMillionthOfALuAndATenThousandthOfADecibel) {
+  const ProgrammeCase& c = GetParam();
+  const std::vector<std::int16_t> samples = Programme(c.channels, c.seconds, c.segment, 7);
+  LoudnessMeter meter(c.channels);
+  const std::size_t frames = samples.size() / std::size_t(c.channels);
+  for (std::size_t at = 0; at < frames; at += c.chunk) {
+    meter.Add(samples.data() + at * std::size_t(c.channels), std::min(c.chunk, frames - at));
+  }
+  const Loudness ours = meter.Result();
+  const Loudness reference = Reference(samples, c.channels);
+  ASSERT_EQ(ours.Valid, reference.Valid);
+  if (ours.Valid) {
+    EXPECT_NEAR(ours.Integrated, reference.Integrated, 1e-6);
+    EXPECT_NEAR(ours.Range, reference.Range, 1e-6);
+  }
+  EXPECT_NEAR(ours.TruePeak, reference.TruePeak, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programmes, AgainstReference,
+                         testing::Values(ProgrammeCase{"StereoInBlocks", 2, 40, 2.5, 2048},
+                                         ProgrammeCase{"MonoInBlocks", 1, 40, 2.5, 8192},
+                                         // Frame by frame and in odd sizes: the 100 ms steps fall
+                                         // inside what is handed over.
+                                         ProgrammeCase{"StereoOneFrameAtATime", 2, 9, 1.3, 1},
+                                         ProgrammeCase{"StereoOddChunks", 2, 30, 4.1, 4409},
+                                         ProgrammeCase{"LongerThanAMeterPart", 2, 12, 3, 20000},
+                                         // Shorter than one gating block, and just over one.
+                                         ProgrammeCase{"TooShortToGate", 2, 0.35, 1, 2048},
+                                         ProgrammeCase{"JustOverOneBlock", 2, 0.45, 1, 2048},
+                                         // Minutes of digital silence after sound: the filter's
+                                         // state decays towards zero on the way.
+                                         ProgrammeCase{"LongSilences", 2, 60, 20, 2048}),
+                         [](const testing::TestParamInfo<ProgrammeCase>& info) { return info.param.name; });
+
+// The vector kernel of the true peak against the plain one, on every size
+// around its groups: the same figure, bit for bit, when it may skip nothing;
+// and when it may skip what stays under a floor, never a different result
+// above the floor. The samples are loud in places and quiet in others.
+TEST(TruePeak, TheKernelSkipsOnlyWhatCannotCount) {
+  constexpr std::size_t kHistory = TruePeakMeter::kTaps - 1;
+  constexpr std::size_t kGroup = TruePeakMeter::kGroup;
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> value(-32768, 32767);
+  std::vector<float> samples(kHistory + 200);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const int scale = (i / 23) % 3 == 0 ? 1 : 40;  // loud stretches among quiet ones
+    samples[i] = float(value(random) / scale) / 32768;
+  }
+  const float* x = samples.data() + kHistory;
+  for (std::size_t count = 0; count <= 200; ++count) {
+    SCOPED_TRACE(count);
+    std::vector<std::int32_t> groups(1 + count / kGroup);
+    for (std::size_t i = 0; i < kHistory; ++i)
+      groups[0] = std::max(groups[0], std::int32_t(std::abs(x[i - kHistory]) * 32768));
+    for (std::size_t i = 0; i < count / kGroup * kGroup; ++i) {
+      groups[1 + i / kGroup] = std::max(groups[1 + i / kGroup], std::int32_t(std::abs(x[i]) * 32768));
+    }
+    const float full = BetweenSamplePeakPortable(x, count);
+    EXPECT_EQ(BetweenSamplePeak(x, count, groups.data(), 0), full);
+    for (const float floor : {0.05f, 0.2f, 0.5f, 0.8f}) {
+      EXPECT_EQ(std::max(floor, BetweenSamplePeak(x, count, groups.data(), floor)), std::max(floor, full)) << floor;
+    }
+  }
+}
+
 // The meters on their own threads get every block in order, through many
-// turns of the ring, and the peak of each channel apart is the peak one
-// meter of both channels finds, whichever channel holds it.
+// turns of the ring, whichever channel is the louder.
 TEST(Loudness, TheTapMeasuresExactlyWhatTheMeterMeasuresDirectly) {
   for (const bool louderLeft : {true, false}) {
     SCOPED_TRACE(louderLeft ? "left louder" : "right louder");

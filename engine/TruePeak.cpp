@@ -1,0 +1,187 @@
+#include "TruePeak.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kTaps = TruePeakMeter::kTaps;
+constexpr int kFactor = 4;
+constexpr int kLength = 49;  // taps of the whole filter
+
+// Phase p (1 to 3) of the filter: tap t weighs the sample t places back.
+// Tap j of the whole filter belongs to phase j % 4 at place j / 4; phase 0
+// is 1 at the middle tap and 0 elsewhere, the sample itself.
+struct PhaseTable {
+  float c[kFactor - 1][kTaps];
+  // No phase's output exceeds the largest input magnitude under its taps
+  // times this (the largest sum of |tap|, with room for rounding).
+  float bound = 0;
+  PhaseTable() {
+    for (int p = 1; p < kFactor; ++p) {
+      for (int t = 0; t < kTaps; ++t) {
+        const int j = kFactor * t + p;
+        const double m = j - (kLength - 1) / 2.0;
+        const double x = m * M_PI / kFactor;
+        const double window = 0.5 * (1 - std::cos(2 * M_PI * j / (kLength - 1)));
+        c[p - 1][t] = static_cast<float>(std::sin(x) / x * window);
+      }
+      float sum = 0;
+      for (const float tap : c[p - 1]) sum += std::abs(tap);
+      bound = std::max(bound, sum * 1.001f);
+    }
+  }
+};
+
+const PhaseTable& Phases() {
+  static const PhaseTable table;
+  return table;
+}
+
+using Floats = float __attribute__((vector_size(32)));
+constexpr std::size_t kGroup = TruePeakMeter::kGroup;
+
+float ScalarPeak(const PhaseTable& k, const float* x, std::size_t from, std::size_t count) {
+  float peak = 0;
+  for (std::size_t i = from; i < count; ++i) {
+    for (const auto& phase : k.c) {
+      float halves[2] = {0, 0};
+      for (int t = 0; t < kTaps; ++t) halves[t / (kTaps / 2)] += phase[t] * x[static_cast<std::ptrdiff_t>(i) - t];
+      peak = std::max(peak, std::abs(halves[0] + halves[1]));
+    }
+  }
+  return peak;
+}
+
+}  // namespace
+
+// Sixteen outputs of each phase at a time (a group), skipping the groups
+// whose samples are too quiet to pass `floor`; each phase's taps summed in two
+// halves, so that twelve sums are under way at once rather than waiting on
+// one another; each input vector is loaded once for all of them. The x86
+// build also carries a clone for processors with AVX2, chosen when the
+// program loads. Neither clone fuses a multiply with an add (the build
+// forbids it for this file), so both give the same figures, bit for bit.
+#if defined(__x86_64__) && !defined(RUVOWF_PORTABLE_KERNELS)
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+float BetweenSamplePeak(const float* x, std::size_t count, const std::int32_t* groupPeaks, float floor) {
+  using Ints = std::int32_t __attribute__((vector_size(32)));
+  const PhaseTable& k = Phases();
+  const float reach = k.bound / 32768;
+  constexpr int kHalf = kTaps / 2;
+  Floats top = {};
+  std::size_t i = 0;
+  // Of the first and the second eight outputs (a, b), phases 1 to 3, the
+  // first and the second half of the taps (0, 1).
+  // By reference: a vector passed by value, without AVX, would change the
+  // calling convention.
+  const auto keep = [&top](const Floats& sum) {
+    const Floats magnitude = reinterpret_cast<Floats>(reinterpret_cast<Ints>(sum) & 0x7fffffff);
+    top = magnitude > top ? magnitude : top;
+  };
+  for (; i + kGroup <= count; i += kGroup) {
+    // Sixteen outputs look at most eleven samples back: the group before
+    // and their own. Where those are quiet enough, so are the outputs.
+    const std::size_t g = i / kGroup;
+    if (static_cast<float>(std::max(groupPeaks[g], groupPeaks[g + 1])) * reach <= floor) continue;
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    Floats a10 = {}, a20 = {}, a30 = {}, b10 = {}, b20 = {}, b30 = {};
+    Floats a11 = {}, a21 = {}, a31 = {}, b11 = {}, b21 = {}, b31 = {};
+    for (int t = 0; t < kHalf; ++t) {
+      Floats va, vb;
+      std::memcpy(&va, x + at - t, sizeof va);
+      std::memcpy(&vb, x + at + 8 - t, sizeof vb);
+      a10 += k.c[0][t] * va, a20 += k.c[1][t] * va, a30 += k.c[2][t] * va;
+      b10 += k.c[0][t] * vb, b20 += k.c[1][t] * vb, b30 += k.c[2][t] * vb;
+    }
+    for (int t = kHalf; t < kTaps; ++t) {
+      Floats va, vb;
+      std::memcpy(&va, x + at - t, sizeof va);
+      std::memcpy(&vb, x + at + 8 - t, sizeof vb);
+      a11 += k.c[0][t] * va, a21 += k.c[1][t] * va, a31 += k.c[2][t] * va;
+      b11 += k.c[0][t] * vb, b21 += k.c[1][t] * vb, b31 += k.c[2][t] * vb;
+    }
+    keep(a10 + a11), keep(a20 + a21), keep(a30 + a31);
+    keep(b10 + b11), keep(b20 + b21), keep(b30 + b31);
+  }
+  float peak = 0;
+  for (int lane = 0; lane < 8; ++lane) peak = std::max(peak, top[lane]);
+  return std::max(peak, ScalarPeak(k, x, i, count));
+}
+
+float BetweenSamplePeakPortable(const float* x, std::size_t count) { return ScalarPeak(Phases(), x, 0, count); }
+
+TruePeakMeter::TruePeakMeter(int channels) : channels_(std::clamp(channels, 1, 2)) {}
+
+void TruePeakMeter::Reset() {
+  samples_ = {};
+  peak_ = 0;
+  samplePeak_ = 0;
+}
+
+void TruePeakMeter::Add(const std::int16_t* frames, std::size_t count) {
+  for (std::size_t done = 0; done < count; done += kMaxFrames) {
+    AddPart(frames + done * static_cast<std::size_t>(channels_), std::min(count - done, kMaxFrames));
+  }
+}
+
+namespace {
+
+// Both channels apart at once, as floats of full scale 1; then the largest
+// magnitude of each group of frames, of both channels together (which
+// costs a little skipping and saves a pass), from the smallest and the
+// largest integer, which vectorizes where a magnitude would not.
+template <int kChannels>
+void Spread(const std::int16_t* frames, std::size_t count, float* const (&to)[2], std::int32_t* groups,
+            std::int32_t& peak) {
+  for (std::size_t i = 0; i < count; ++i) {
+    for (int c = 0; c < kChannels; ++c) to[c][i] = static_cast<float>(frames[i * kChannels + c]) * (1.0f / 32768);
+  }
+  const auto magnitude = [frames](std::size_t from, std::size_t to_) {
+    std::int16_t low = 0, high = 0;
+    for (std::size_t i = from * kChannels; i < to_ * kChannels; ++i) {
+      low = std::min(low, frames[i]);
+      high = std::max(high, frames[i]);
+    }
+    return std::max<std::int32_t>(high, -std::int32_t{low});
+  };
+  std::size_t i = 0;
+  for (; i + kGroup <= count; i += kGroup) {
+    groups[i / kGroup] = magnitude(i, i + kGroup);
+    peak = std::max(peak, groups[i / kGroup]);
+  }
+  peak = std::max(peak, magnitude(i, count));
+}
+
+}  // namespace
+
+void TruePeakMeter::AddPart(const std::int16_t* frames, std::size_t count) {
+  constexpr std::size_t kHistory = kTaps - 1;
+  float* const x[2] = {samples_[0].data() + kHistory, samples_[1].data() + kHistory};
+  // Group 0 is the history; the part's groups follow.
+  std::int32_t history = 0;
+  for (int c = 0; c < channels_; ++c) {
+    for (std::size_t i = 0; i < kHistory; ++i) {
+      history = std::max(history, static_cast<std::int32_t>(std::abs(samples_[c][i]) * 32768));
+    }
+  }
+  groupPeaks_[0] = history;
+  if (channels_ == 2) {
+    Spread<2>(frames, count, x, groupPeaks_.data() + 1, samplePeak_);
+  } else {
+    Spread<1>(frames, count, x, groupPeaks_.data() + 1, samplePeak_);
+  }
+  for (int c = 0; c < channels_; ++c) {
+    auto& samples = samples_[static_cast<std::size_t>(c)];
+    // Only what could raise the result is computed.
+    const float floor = std::max(peak_, samplePeak_ / 32768.0f);
+    peak_ = std::max(peak_, BetweenSamplePeak(x[c], count, groupPeaks_.data(), floor));
+    // The last samples are the next part's history.
+    std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(count), kHistory, samples.begin());
+  }
+}
+
+double TruePeakMeter::Peak() const { return std::max(double{peak_}, samplePeak_ / 32768.0); }
