@@ -10,7 +10,6 @@
 
 #include "EnhanceFilter.h"
 #include "FilterControl.h"
-#include "LoudnessTap.h"
 #include "PendingOutput.h"
 
 namespace {
@@ -320,32 +319,36 @@ std::optional<ErrorParts> Engine::RefuseTarget(const std::string& target) const 
 
 namespace {
 
-// What a conversion writes, also handed to the loudness meter.
+// What a conversion writes, also measured. The sink is written on the
+// conversion's writing thread, which has time to spare while the filter
+// works, so the meter runs there, on blocks still in that core's cache.
 class MeasuredSink : public BlockSink {
  public:
-  MeasuredSink(BlockSink& inner, LoudnessTap& tap) : inner_(inner), tap_(tap) {}
+  MeasuredSink(BlockSink& inner, LoudnessMeter& meter) : inner_(inner), meter_(meter) {}
   int Channels() const override { return inner_.Channels(); }
   void Write(const std::int16_t* block, int frames) override {
     inner_.Write(block, frames);
-    tap_.Add(block, frames);
+    meter_.Add(block, static_cast<std::size_t>(std::max(frames, 0)));
   }
   void Discard() override { inner_.Discard(); }
 
  private:
   BlockSink& inner_;
-  LoudnessTap& tap_;
+  LoudnessMeter& meter_;
 };
 
 // Measures alone: nothing is written.
 class MeterSink : public BlockSink {
  public:
-  explicit MeterSink(LoudnessTap& tap) : tap_(tap) {}
-  int Channels() const override { return tap_.Channels(); }
-  void Write(const std::int16_t* block, int frames) override { tap_.Add(block, frames); }
+  explicit MeterSink(LoudnessMeter& meter) : meter_(meter) {}
+  int Channels() const override { return meter_.Channels(); }
+  void Write(const std::int16_t* block, int frames) override {
+    meter_.Add(block, static_cast<std::size_t>(std::max(frames, 0)));
+  }
   void Discard() override {}
 
  private:
-  LoudnessTap& tap_;
+  LoudnessMeter& meter_;
 };
 
 }  // namespace
@@ -355,8 +358,8 @@ TaskResult Engine::Measure(int channels, EnhanceFilter& filter, const ConvertHoo
   if (!hasSource_) return TaskResult::Failed({{}, "No file is open", {}});
   const FlagScope busy(busy_);
   try {
-    LoudnessTap tap(channels == 2 ? 2 : 1);
-    MeterSink sink(tap);
+    LoudnessMeter meter(channels == 2 ? 2 : 1);
+    MeterSink sink(meter);
     const int reportsBefore = reports_;
     bool stopped = false;
     const ConvertHooks guarded = TaskHooks(hooks, reportsBefore, stopped);
@@ -364,7 +367,7 @@ TaskResult Engine::Measure(int channels, EnhanceFilter& filter, const ConvertHoo
       const TaskScope task(*this);
       if (!ConvertLoop(readers_.Reader(), filter, sink, guarded)) return RewindFailure(reportsBefore);
     }
-    loudness = tap.Finish();
+    loudness = meter.Result();
     if (SourceFailedSince(reportsBefore)) return IncompleteSource(reportsBefore);
     return stopped ? TaskResult::Stopped() : TaskResult::Done();
   } catch (const std::exception& error) {
@@ -397,10 +400,10 @@ TaskResult Engine::Convert(const std::string& target, int channels, EnhanceFilte
     // A source that fails ends the loop like a stop: the unfinished file goes.
     const ConvertHooks guarded = TaskHooks(hooks, reportsBefore, stopped);
     WriterSink written(writer);
-    std::optional<LoudnessTap> tap;
-    if (loudness) tap.emplace(channels == 2 ? 2 : 1);
+    std::optional<LoudnessMeter> meter;
+    if (loudness) meter.emplace(channels == 2 ? 2 : 1);
     std::optional<MeasuredSink> measured;
-    if (tap) measured.emplace(written, *tap);
+    if (meter) measured.emplace(written, *meter);
     BlockSink& sink = measured ? static_cast<BlockSink&>(*measured) : written;
     {
       const TaskScope task(*this);
@@ -410,7 +413,7 @@ TaskResult Engine::Convert(const std::string& target, int channels, EnhanceFilte
     if (stopped) return TaskResult::Stopped();
     writer.Close();
     pending->Commit();
-    if (tap) *loudness = tap->Finish();
+    if (meter) *loudness = meter->Result();
     return TaskResult::Done();
   } catch (const std::exception& error) {
     ErrorParts reason = ExplainError(error, path_);

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -53,6 +58,91 @@ const KWeighting& Weighting() {
 // Both channels side by side; a mono source leaves the second at zero.
 using Doubles = double __attribute__((vector_size(16)));
 
+// The K-weighting over `frames` frames of `channels` (1 or 2) interleaved
+// samples: each value through the denominator, then the numerator, with the
+// last four denominator values of each channel (newest first), which it
+// moves on. Returns the sum of the squared outputs of both channels. Each
+// value waits on the one before: the newest comes in last, so that only one
+// step waits for it. With fused multiply-adds that step takes half as long;
+// the two forms differ in the last bits, some 1e-15 of a LU.
+using Weighing = double (*)(const std::int16_t* frames, std::size_t count, int channels,
+                            std::array<std::array<double, 4>, 2>& v);
+
+double PlainWeighing(const std::int16_t* frames, std::size_t count, int channels,
+                     std::array<std::array<double, 4>, 2>& v) {
+  const KWeighting& k = Weighting();
+  Doubles v1 = {v[0][0], v[1][0]}, v2 = {v[0][1], v[1][1]}, v3 = {v[0][2], v[1][2]}, v4 = {v[0][3], v[1][3]};
+  Doubles sum = {0, 0};
+  const bool stereo = channels == 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int16_t* frame = frames + i * static_cast<std::size_t>(channels);
+    const Doubles x = Doubles{double(frame[0]), stereo ? double(frame[1]) : 0.0} / 32768.0;
+    const Doubles v0 = (x - k.a[4] * v4 - k.a[3] * v3 - k.a[2] * v2) - k.a[1] * v1;
+    const Doubles y = k.b[0] * v0 + k.b[1] * v1 + k.b[2] * v2 + k.b[3] * v3 + k.b[4] * v4;
+    sum += y * y;
+    v4 = v3;
+    v3 = v2;
+    v2 = v1;
+    v1 = v0;
+  }
+  for (int c = 0; c < 2; ++c) v[static_cast<std::size_t>(c)] = {v1[c], v2[c], v3[c], v4[c]};
+  return sum[0] + sum[1];
+}
+
+#if defined(__x86_64__) && !defined(RUVOWF_PORTABLE_KERNELS)
+[[gnu::target("avx2,fma")]] double FusedWeighing(const std::int16_t* frames, std::size_t count, int channels,
+                                                 std::array<std::array<double, 4>, 2>& v) {
+  const KWeighting& k = Weighting();
+  const __m128d a1 = _mm_set1_pd(k.a[1]), a2 = _mm_set1_pd(k.a[2]), a3 = _mm_set1_pd(k.a[3]), a4 = _mm_set1_pd(k.a[4]);
+  const __m128d b0 = _mm_set1_pd(k.b[0]), b1 = _mm_set1_pd(k.b[1]), b2 = _mm_set1_pd(k.b[2]), b3 = _mm_set1_pd(k.b[3]),
+                b4 = _mm_set1_pd(k.b[4]);
+  const __m128d scale = _mm_set1_pd(1.0 / 32768);
+  __m128d v1 = _mm_set_pd(v[1][0], v[0][0]), v2 = _mm_set_pd(v[1][1], v[0][1]), v3 = _mm_set_pd(v[1][2], v[0][2]),
+          v4 = _mm_set_pd(v[1][3], v[0][3]);
+  __m128d sum = _mm_setzero_pd();
+  for (std::size_t i = 0; i < count; ++i) {
+    std::int32_t pair = 0;
+    if (channels == 2) {
+      std::memcpy(&pair, frames + 2 * i, 4);
+    } else {
+      pair = static_cast<std::uint16_t>(frames[i]);
+    }
+    const __m128d x = _mm_mul_pd(_mm_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_cvtsi32_si128(pair))), scale);
+    __m128d t = _mm_fnmadd_pd(a4, v4, x);
+    t = _mm_fnmadd_pd(a3, v3, t);
+    t = _mm_fnmadd_pd(a2, v2, t);
+    const __m128d v0 = _mm_fnmadd_pd(a1, v1, t);
+    __m128d y = _mm_mul_pd(b4, v4);
+    y = _mm_fmadd_pd(b3, v3, y);
+    y = _mm_fmadd_pd(b2, v2, y);
+    y = _mm_fmadd_pd(b1, v1, y);
+    y = _mm_fmadd_pd(b0, v0, y);
+    sum = _mm_fmadd_pd(y, y, sum);
+    v4 = v3;
+    v3 = v2;
+    v2 = v1;
+    v1 = v0;
+  }
+  alignas(16) double lanes[5][2];
+  _mm_store_pd(lanes[0], v1);
+  _mm_store_pd(lanes[1], v2);
+  _mm_store_pd(lanes[2], v3);
+  _mm_store_pd(lanes[3], v4);
+  _mm_store_pd(lanes[4], sum);
+  for (std::size_t c = 0; c < 2; ++c) v[c] = {lanes[0][c], lanes[1][c], lanes[2][c], lanes[3][c]};
+  return lanes[4][0] + lanes[4][1];
+}
+#endif
+
+Weighing PickWeighing() {
+#if defined(__x86_64__) && !defined(RUVOWF_PORTABLE_KERNELS)
+  static const Weighing picked = __builtin_cpu_supports("fma") ? FusedWeighing : PlainWeighing;
+  return picked;
+#else
+  return PlainWeighing;
+#endif
+}
+
 }  // namespace
 
 LoudnessMeter::LoudnessMeter(int channels, Extent extent)
@@ -81,39 +171,22 @@ void LoudnessMeter::Add(const std::int16_t* frames, std::size_t count) {
 }
 
 void LoudnessMeter::Weigh(const std::int16_t* frames, std::size_t count) {
-  const KWeighting& k = Weighting();
-  const bool stereo = channels_ == 2;
-  // The filter's four previous values, v1 the newest.
-  Doubles v1 = {history_[0][0], history_[1][0]};
-  Doubles v2 = {history_[0][1], history_[1][1]};
-  Doubles v3 = {history_[0][2], history_[1][2]};
-  Doubles v4 = {history_[0][3], history_[1][3]};
+  const Weighing weigh = PickWeighing();
   std::size_t i = 0;
   while (i < count) {
     const std::size_t run = std::min(count - i, static_cast<std::size_t>(kSubBlockFrames - framesInSubBlock_));
-    Doubles sum = {0, 0};
-    for (const std::size_t end = i + run; i < end; ++i) {
-      const std::int16_t* frame = frames + i * static_cast<std::size_t>(channels_);
-      const Doubles x = Doubles{double(frame[0]), stereo ? double(frame[1]) : 0.0} / 32768.0;
-      // The newest value last, so that only one step waits for it.
-      const Doubles v0 = (x - k.a[4] * v4 - k.a[3] * v3 - k.a[2] * v2) - k.a[1] * v1;
-      const Doubles y = k.b[0] * v0 + k.b[1] * v1 + k.b[2] * v2 + k.b[3] * v3 + k.b[4] * v4;
-      sum += y * y;
-      v4 = v3;
-      v3 = v2;
-      v2 = v1;
-      v1 = v0;
-    }
-    energy_ += sum[0] + sum[1];
+    energy_ += weigh(frames + i * static_cast<std::size_t>(channels_), run, channels_, history_);
+    i += run;
     framesInSubBlock_ += static_cast<int>(run);
     if (framesInSubBlock_ == kSubBlockFrames) {
       SubBlockDone();
       // A value this small is silence; left alone it would decay into
       // subnormal numbers, which the processor handles many times slower.
-      for (Doubles* v : {&v1, &v2, &v3, &v4}) *v = std::abs((*v)[0]) + std::abs((*v)[1]) < 1e-100 ? Doubles{} : *v;
+      for (auto& channel : history_) {
+        for (double& v : channel) v = std::abs(v) < 1e-100 ? 0 : v;
+      }
     }
   }
-  for (int c = 0; c < 2; ++c) history_[static_cast<std::size_t>(c)] = {v1[c], v2[c], v3[c], v4[c]};
 }
 
 void LoudnessMeter::SubBlockDone() {

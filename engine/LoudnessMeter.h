@@ -30,6 +30,7 @@ class LoudnessMeter {
 
   explicit LoudnessMeter(int channels, Extent extent = Extent::LoudnessAndTruePeak);
 
+  int Channels() const { return channels_; }
   void Add(const std::int16_t* frames, std::size_t count);
   Loudness Result() const;
   // Loudness of the last three seconds (short-term), LUFS; very low before

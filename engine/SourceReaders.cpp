@@ -1,8 +1,8 @@
 #include "SourceReaders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <new>
 
@@ -119,7 +119,8 @@ std::int64_t SourceReaders::EstimatedFrames() {
   } else {
     // Other codings count their frames at 2 bytes a sample.
     const int width = in.SourceBitsPerSample() >= 8 ? in.SourceBitsPerSample() / 8 : 2;
-    const long double perSecond = static_cast<long double>(width) * static_cast<int>(in.SourceChannels()) * in.SourceSamplesPerSec();
+    const long double perSecond =
+        static_cast<long double>(width) * static_cast<int>(in.SourceChannels()) * in.SourceSamplesPerSec();
     if (perSecond > 0) seconds = bytes / perSecond;
   }
   return static_cast<std::int64_t>(seconds * in.outSamplesPerSec());

@@ -62,8 +62,8 @@ float ScalarPeak(const PhaseTable& k, const float* x, std::size_t from, std::siz
 // halves, so that twelve sums are under way at once rather than waiting on
 // one another; each input vector is loaded once for all of them. The x86
 // build also carries a clone for processors with AVX2, chosen when the
-// program loads. Neither clone fuses a multiply with an add (the build
-// forbids it for this file), so both give the same figures, bit for bit.
+// program loads, which fuses each multiply with its add; its figures
+// differ from the other's in the last bits.
 #if defined(__x86_64__) && !defined(RUVOWF_PORTABLE_KERNELS)
 [[gnu::target_clones("arch=x86-64-v3", "default")]]
 #endif
