@@ -45,11 +45,20 @@ int RunZoneStereoVector(KernelState& state, const FilterCoefficients& c, const Z
   const Fix bandLow = zone.bandLow, bandHigh = zone.bandHigh;
 
   const __m128i inGain = _mm_set1_epi32(state.inGain);
+  // A frame's two samples into the top halves of lanes 0 and 2: each lane
+  // reads as the sample x 2^16.
+  const __m128i spread = _mm_setr_epi8(-1, -1, 0, 1, -1, -1, -1, -1, -1, -1, 2, 3, -1, -1, -1, -1);
+  // The fast gain in every lane, following its rule there: the same
+  // steps as Follow, without a trip through a general register each frame.
+  const __m128i fastStep = _mm_set1_epi32(fastRule.step);
+  const __m128i fastLow = _mm_set1_epi32(fastRule.low);
+  const __m128i fastHigh = _mm_set1_epi32(fastRule.high);
   const __m128i outGain = _mm_set1_epi32(state.outGain);
   const __m128i bassGain = _mm_set1_epi32(state.bassGain);
   const __m128i trebleGain = _mm_set1_epi32(state.trebleGain);
   const __m128i enhanceGain = _mm_set1_epi32(state.enhanceGain);
-  Fix coef = state.coef, fast = state.fast, slow = state.slow, peak = state.peak;
+  Fix coef = state.coef, slow = state.slow, peak = state.peak;
+  __m128i fastV = _mm_set1_epi32(state.fast);
   __m128i coefV = _mm_set1_epi32(coef);
   __m128i low1 = Pair(state.low1[0], state.low1[1]);
   __m128i low2 = Pair(state.low2[0], state.low2[1]);
@@ -67,10 +76,11 @@ int RunZoneStereoVector(KernelState& state, const FilterCoefficients& c, const Z
     std::int16_t* frame = io + 2 * n;
     std::int32_t pair;
     std::memcpy(&pair, frame, sizeof pair);
-    // [L, R, 0, 0] as 32-bit lanes, then L to lane 0 and R to lane 2.
-    const __m128i samples = _mm_shuffle_epi32(_mm_cvtepi16_epi32(_mm_cvtsi32_si128(pair)), _MM_SHUFFLE(1, 1, 0, 0));
-    // FixMul(s x 256, g) is floor(s x g / 2^16).
-    x = _mm_srli_epi64(_mm_mul_epi32(samples, inGain), 16);
+    // FixMul(s x 256, g) is floor(s x g / 2^16): here the low 32 bits of
+    // (s x 2^16) x g / 2^32, which fits 64 bits since |s| <= 2^15 and
+    // |g| <= 2^31.
+    const __m128i samples = _mm_shuffle_epi8(_mm_cvtsi32_si128(pair), spread);
+    x = _mm_srli_epi64(_mm_mul_epi32(samples, inGain), 32);
 
     if constexpr (!kUnity) {
       Approach(coef, WrapAdd(FixMul(slow, coefSlope), coefBase));
@@ -89,7 +99,7 @@ int RunZoneStereoVector(KernelState& state, const FilterCoefficients& c, const Z
     prevHigh = h;
     const __m128i v = _mm_add_epi32(_mm_sub_epi32(prevDiff, d), bass);
     prevDiff = d;
-    __m128i w = FixMulLanes(v, _mm_set1_epi32(fast));
+    __m128i w = FixMulLanes(v, fastV);
     if constexpr (!kUnity) w = FixMulLanes(FixMulLanes(w, _mm_set1_epi32(slow)), enhanceGain);
     out = _mm_sub_epi32(x, _mm_slli_epi32(w, 4));
 
@@ -109,12 +119,12 @@ int RunZoneStereoVector(KernelState& state, const FilterCoefficients& c, const Z
     std::memcpy(frame, &packed, sizeof packed);
 
     if (peak < bandLow || peak > bandHigh) break;
-    fast = Follow(fast, fastRule);
+    fastV = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(fastV, fastStep), fastLow), fastHigh);
     if constexpr (!kUnity) slow = Follow(slow, slowRule);
   }
 
   state.coef = coef;
-  state.fast = fast;
+  state.fast = Lane(fastV, 0);
   state.slow = slow;
   state.peak = peak;
   for (int k = 0; k < 2; ++k) {
