@@ -16,6 +16,12 @@ constexpr double kSampleRate = 44100;
 double ToLoudness(double energy) { return 10 * std::log10(energy) - 0.691; }
 double ToEnergy(double loudness) { return std::pow(10.0, (loudness + 0.691) / 10); }
 
+double Mean(const std::vector<double>& values) {
+  double sum = 0;
+  for (const double value : values) sum += value;
+  return sum / static_cast<double>(values.size());
+}
+
 const double kAbsoluteGate = ToEnergy(-70);
 constexpr double kRelativeGate = 0.1;        // -10 LU, for the integrated loudness
 constexpr double kRangeRelativeGate = 0.01;  // -20 LU, for the loudness range
@@ -217,9 +223,7 @@ Loudness LoudnessMeter::Result() const {
   Loudness result;
   if (extent_ == Extent::ShortTerm) return result;
   if (Gates() && !gatingBlocks_.empty()) {
-    double mean = 0;
-    for (const double block : gatingBlocks_) mean += block;
-    const double gate = mean / static_cast<double>(gatingBlocks_.size()) * kRelativeGate;
+    const double gate = Mean(gatingBlocks_) * kRelativeGate;
     double sum = 0;
     std::size_t kept = 0;
     for (const double block : gatingBlocks_) {
@@ -236,10 +240,8 @@ Loudness LoudnessMeter::Result() const {
   if (result.Valid && !shortTermBlocks_.empty()) {
     // The spread between the 10th and the 95th percentile of the short-term
     // loudness, of the blocks within 20 LU of their mean.
+    const double gate = Mean(shortTermBlocks_) * kRangeRelativeGate;
     std::vector<double> blocks = shortTermBlocks_;
-    double mean = 0;
-    for (const double block : blocks) mean += block;
-    const double gate = mean / static_cast<double>(blocks.size()) * kRangeRelativeGate;
     std::sort(blocks.begin(), blocks.end());
     const auto first = std::lower_bound(blocks.begin(), blocks.end(), gate);
     const auto kept = static_cast<std::size_t>(blocks.end() - first);

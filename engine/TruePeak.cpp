@@ -74,8 +74,6 @@ float BetweenSamplePeak(const float* x, std::size_t count, const std::int32_t* g
   constexpr int kHalf = kTaps / 2;
   Floats top = {};
   std::size_t i = 0;
-  // Of the first and the second eight outputs (a, b), phases 1 to 3, the
-  // first and the second half of the taps (0, 1).
   // By reference: a vector passed by value, without AVX, would change the
   // calling convention.
   const auto keep = [&top](const Floats& sum) {
@@ -88,6 +86,8 @@ float BetweenSamplePeak(const float* x, std::size_t count, const std::int32_t* g
     const std::size_t g = i / kGroup;
     if (static_cast<float>(std::max(groupPeaks[g], groupPeaks[g + 1])) * reach <= floor) continue;
     const auto at = static_cast<std::ptrdiff_t>(i);
+    // Of the first and the second eight outputs (a, b), phases 1 to 3, the
+    // first and the second half of the taps (0, 1).
     Floats a10 = {}, a20 = {}, a30 = {}, b10 = {}, b20 = {}, b30 = {};
     Floats a11 = {}, a21 = {}, a31 = {}, b11 = {}, b21 = {}, b31 = {};
     for (int t = 0; t < kHalf; ++t) {

@@ -2,7 +2,8 @@
 // signal four times oversampled, as BS.1770 asks, through the same 49-tap
 // Hann-windowed sinc that libebur128 uses. Of each input sample's four
 // oversampled values one is the sample itself; the other three are
-// computed, eight samples at a time where the processor allows.
+// computed, sixteen samples at a time, and only where the samples are loud
+// enough to raise the peak found so far.
 #pragma once
 
 #include <array>
