@@ -21,8 +21,10 @@
 namespace {
 
 KernelState Load(const EnhanceFilter& f) {
+  // clang-format off
   KernelState s{f.InGain, f.OutGain, f.TrebleGain, f.BassGain, f.EnhanceGain,
                 f.LowpassCoef, f.FastGain, f.SlowGain, f.OutputPeak, {}, {}, {}, {}, {}, {}};
+  // clang-format on
   for (int k = 0; k < 2; ++k) {
     s.prevHigh[k] = f.Channel[k].PrevHigh;
     s.prevDiff[k] = f.Channel[k].PrevDiff;
@@ -88,7 +90,6 @@ Zone ZoneOf(const FilterCoefficients& c, Fix peak) {
   return zone;
 }
 
-
 // Fixed-point division by 2^shift, truncating toward zero.
 template <int kShift>
 inline Fix DivPow2(Fix v) {
@@ -145,8 +146,8 @@ template <bool kUnity>
 // record is int32 like the filter's registers, so through references the
 // compiler would have to reload it after every register write.
 template <int kChannels, bool kGliding, bool kUnity>
-[[gnu::noinline]] int RunZone(KernelState& state, const FilterCoefficients& c, const Zone& zone, std::int16_t* io, int begin, int count,
-            bool& clipped) {
+[[gnu::noinline]] int RunZone(KernelState& state, const FilterCoefficients& c, const Zone& zone, std::int16_t* io,
+                              int begin, int count, bool& clipped) {
   [[maybe_unused]] const Fix coefSlope = c.CoefSlope, coefBase = c.CoefBase;
   const Fix peakDecay = c.PeakDecay;
   const Fix inTarget = c.InGainTarget, outTarget = c.OutGainTarget, trebleTarget = c.TrebleTarget,
@@ -229,9 +230,8 @@ bool AllSettled(const EnhanceFilter& f, const FilterCoefficients& c) {
 }
 
 template <int kChannels>
-bool Process(EnhanceFilter& f, std::int16_t* io, int count) {
+bool ProcessFrames(EnhanceFilter& f, std::int16_t* io, int count, const FilterCoefficients& c) {
   if (count <= 0) return false;
-  const FilterCoefficients& c = Coefficients();
   // The targets do not change during a block, so gains that have settled on
   // them stay put for the whole block.
   const bool gliding = !AllSettled(f, c);
@@ -247,8 +247,13 @@ bool Process(EnhanceFilter& f, std::int16_t* io, int count) {
       n = RunZone<kChannels, true, false>(s, c, zone, io, n, count, clipped);
 #if RUVOWF_VECTOR_KERNEL
     } else if (kChannels == 2 && HasVectorKernel()) {
-      n = unity ? RunZoneStereoVector<true>(s, c, zone, io, n, count, clipped)
-                : RunZoneStereoVector<false>(s, c, zone, io, n, count, clipped);
+      if (HasWideKernel()) {
+        n = unity ? RunZoneStereoVectorWide<true>(s, c, zone, io, n, count, clipped)
+                  : RunZoneStereoVectorWide<false>(s, c, zone, io, n, count, clipped);
+      } else {
+        n = unity ? RunZoneStereoVector<true>(s, c, zone, io, n, count, clipped)
+                  : RunZoneStereoVector<false>(s, c, zone, io, n, count, clipped);
+      }
 #endif
     } else if (unity) {
       n = RunZone<kChannels, false, true>(s, c, zone, io, n, count, clipped);
@@ -289,6 +294,7 @@ bool Analyse(EnhanceFilter& f, const std::int16_t* in, int count, PeakStats& sta
 }
 
 bool gVectorEnabled = true;
+bool gWideEnabled = true;
 
 }  // namespace
 
@@ -302,6 +308,17 @@ bool HasVectorKernel() {
 }
 
 void EnableVectorKernel(bool enabled) { gVectorEnabled = enabled; }
+
+bool HasWideKernel() {
+#if RUVOWF_VECTOR_KERNEL
+  static const bool supported = __builtin_cpu_supports("avx2");
+  return supported && gWideEnabled && HasVectorKernel();
+#else
+  return false;
+#endif
+}
+
+void EnableWideKernel(bool enabled) { gWideEnabled = enabled; }
 
 void EnhanceFilter::Reset() {
   const FilterCoefficients& c = Coefficients();
@@ -318,9 +335,18 @@ void EnhanceFilter::Reset() {
   Channel[1] = {};
 }
 
-bool EnhanceFilter::ProcessMono(std::int16_t* samples, int count) { return Process<1>(*this, samples, count); }
+bool EnhanceFilter::ProcessMono(std::int16_t* samples, int count) {
+  return ProcessFrames<1>(*this, samples, count, Coefficients());
+}
 
-bool EnhanceFilter::ProcessStereo(std::int16_t* frames, int count) { return Process<2>(*this, frames, count); }
+bool EnhanceFilter::ProcessStereo(std::int16_t* frames, int count) {
+  return ProcessFrames<2>(*this, frames, count, Coefficients());
+}
+
+bool EnhanceFilter::Process(std::int16_t* io, int count, int channels, const FilterCoefficients& coefficients) {
+  return channels == 2 ? ProcessFrames<2>(*this, io, count, coefficients)
+                       : ProcessFrames<1>(*this, io, count, coefficients);
+}
 
 bool EnhanceFilter::AnalyseMono(const std::int16_t* samples, int count, PeakStats& stats) {
   return Analyse<1>(*this, samples, count, stats);
@@ -328,6 +354,10 @@ bool EnhanceFilter::AnalyseMono(const std::int16_t* samples, int count, PeakStat
 
 bool EnhanceFilter::AnalyseStereo(const std::int16_t* frames, int count, PeakStats& stats) {
 #if RUVOWF_VECTOR_KERNEL
+  if (HasWideKernel()) {
+    AnalyseStereoVectorWide(*this, frames, count, stats);
+    return false;
+  }
   if (HasVectorKernel()) {
     AnalyseStereoVector(*this, frames, count, stats);
     return false;

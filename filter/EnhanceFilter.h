@@ -13,6 +13,8 @@
 #include "FixedPoint.h"
 #include "PeakStats.h"
 
+struct FilterCoefficients;
+
 struct ChannelRegisters {
   Fix In = 0;        // current input, sample x 256 (x InGain when processing)
   Fix PrevHigh = 0;  // previous high-path input
@@ -20,6 +22,8 @@ struct ChannelRegisters {
   Fix Low1 = 0;      // first low-pass stage
   Fix Low2 = 0;      // second low-pass stage
   Fix Out = 0;       // output before OutGain
+
+  bool operator==(const ChannelRegisters&) const = default;
 };
 
 class EnhanceFilter {
@@ -34,7 +38,7 @@ class EnhanceFilter {
   // Adaptive gains driven by OutputPeak.
   Fix FastGain = 0;
   Fix SlowGain = 0;
-  Fix OutputPeak = 0;  // decaying peak of the positive output, divided by 16
+  Fix OutputPeak = 0;           // decaying peak of the positive output, divided by 16
   ChannelRegisters Channel[2];  // left (or mono), right
 
   // Start state: gains copied from their targets, registers cleared, the fast
@@ -45,6 +49,14 @@ class EnhanceFilter {
   // to be clipped to the 16-bit range. A count of 0 or less does nothing.
   bool ProcessMono(std::int16_t* samples, int count);
   bool ProcessStereo(std::int16_t* frames, int count);
+  // The same with a given coefficient record instead of the process-wide
+  // one, for a thread that must not read the record while the window may
+  // write it.
+  bool Process(std::int16_t* io, int count, int channels, const FilterCoefficients& coefficients);
+
+  // Two filters in the same state turn the same input into the same
+  // output, from here on.
+  bool operator==(const EnhanceFilter&) const = default;
 
   // Collect the level scan's worst-case samples without changing the block,
   // the gains or the peak. Always false.

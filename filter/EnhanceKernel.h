@@ -47,6 +47,12 @@ int RunZoneStereoVector(KernelState& state, const FilterCoefficients& c, const Z
 // same records as the scalar analysis. Needs HasVectorKernel().
 void AnalyseStereoVector(EnhanceFilter& f, const std::int16_t* frames, int count, PeakStats& stats);
 
+// The same two for AVX2 processors; they need HasWideKernel().
+template <bool kUnity>
+int RunZoneStereoVectorWide(KernelState& state, const FilterCoefficients& c, const Zone& zone, std::int16_t* io,
+                            int begin, int count, bool& clipped);
+void AnalyseStereoVectorWide(EnhanceFilter& f, const std::int16_t* frames, int count, PeakStats& stats);
+
 // |a| < |b| without overflow at -2^31.
 inline bool SmallerMagnitude(Fix a, Fix b) { return std::llabs(std::int64_t{a}) < std::llabs(std::int64_t{b}); }
 
@@ -64,3 +70,8 @@ inline void OfferPeakCandidate(PeakStats& stats, const PeakSample& candidate) {
 // cases).
 bool HasVectorKernel();
 void EnableVectorKernel(bool enabled);
+
+// True when HasVectorKernel() and the processor has AVX2, unless switched
+// off (tests switch it off to run the SSE4.1 form on the same cases).
+bool HasWideKernel();
+void EnableWideKernel(bool enabled);

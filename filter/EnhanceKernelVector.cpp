@@ -8,8 +8,11 @@
 // mul + srli is FixMul on both channels, wrapping like the scalar form.
 // Every other step is the scalar kernel's, in the same order.
 //
-// This file alone is compiled for SSE4.1; nothing in it runs unless
-// HasVectorKernel() said the processor has it.
+// This file is compiled for SSE4.1, and once more for AVX2 under other
+// names (VECTOR_KERNEL), where the compiler gives the same operations their
+// three-operand form, without the register copies. Nothing in it runs unless
+// HasVectorKernel() (and for the second, HasWideKernel()) said the processor
+// has it.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -18,6 +21,10 @@
 #include <cstring>
 
 #include "EnhanceKernel.h"
+
+#ifndef VECTOR_KERNEL
+#define VECTOR_KERNEL(name) name
+#endif
 
 namespace {
 
@@ -34,11 +41,9 @@ inline Fix Lane(__m128i v, int lane) {
 
 }  // namespace
 
-
-
 template <bool kUnity>
-int RunZoneStereoVector(KernelState& state, const FilterCoefficients& c, const Zone& zone,
-                                                   std::int16_t* io, int begin, int count, bool& clipped) {
+int VECTOR_KERNEL(RunZoneStereoVector)(KernelState& state, const FilterCoefficients& c, const Zone& zone,
+                                       std::int16_t* io, int begin, int count, bool& clipped) {
   [[maybe_unused]] const Fix coefSlope = c.CoefSlope, coefBase = c.CoefBase;
   const Fix peakDecay = c.PeakDecay;
   const ZoneRule fastRule = zone.fast, slowRule = zone.slow;
@@ -135,12 +140,12 @@ int RunZoneStereoVector(KernelState& state, const FilterCoefficients& c, const Z
     state.in[k] = Lane(x, 2 * k);
     state.out[k] = Lane(out, 2 * k);
   }
-  clipped |= Lane(lowest, 0) < -32768 || Lane(lowest, 1) < -32768 || Lane(highest, 0) > 32767 ||
-             Lane(highest, 1) > 32767;
+  clipped |=
+      Lane(lowest, 0) < -32768 || Lane(lowest, 1) < -32768 || Lane(highest, 0) > 32767 || Lane(highest, 1) > 32767;
   return n;
 }
 
-void AnalyseStereoVector(EnhanceFilter& f, const std::int16_t* frames, int count, PeakStats& stats) {
+void VECTOR_KERNEL(AnalyseStereoVector)(EnhanceFilter& f, const std::int16_t* frames, int count, PeakStats& stats) {
   const __m128i coef = _mm_set1_epi32(f.LowpassCoef);  // the analysis never moves it
   __m128i low1 = Pair(f.Channel[0].Low1, f.Channel[1].Low1);
   __m128i low2 = Pair(f.Channel[0].Low2, f.Channel[1].Low2);
@@ -151,7 +156,9 @@ void AnalyseStereoVector(EnhanceFilter& f, const std::int16_t* frames, int count
   // them changes no record and needs no closer look.
   __m128i lowLimit = _mm_set1_epi32(0), highLimit = lowLimit, inLimit = lowLimit;
   const auto refreshLimits = [&] {
-    const auto magnitude = [](Fix v) { return static_cast<Fix>(std::min<std::int64_t>(std::llabs(std::int64_t{v}), INT32_MAX)); };
+    const auto magnitude = [](Fix v) {
+      return static_cast<Fix>(std::min<std::int64_t>(std::llabs(std::int64_t{v}), INT32_MAX));
+    };
     lowLimit = _mm_set1_epi32(magnitude(stats.LowPeak.Low));
     highLimit = _mm_set1_epi32(magnitude(stats.HighPeak.SecondDiff));
     inLimit = _mm_set1_epi32(magnitude(stats.InPeak.In));
@@ -175,9 +182,9 @@ void AnalyseStereoVector(EnhanceFilter& f, const std::int16_t* frames, int count
     const __m128i lowAbs = _mm_abs_epi32(l2), highAbs = _mm_abs_epi32(second), inAbs = _mm_abs_epi32(x);
     // A magnitude of 2^31 reads as negative here: its sign bit sends the
     // frame to the exact comparison as well.
-    const __m128i larger = _mm_or_si128(
-        _mm_or_si128(_mm_cmpgt_epi32(lowAbs, lowLimit), _mm_cmpgt_epi32(highAbs, highLimit)),
-        _mm_or_si128(_mm_cmpgt_epi32(inAbs, inLimit), _mm_or_si128(_mm_or_si128(lowAbs, highAbs), inAbs)));
+    const __m128i larger =
+        _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(lowAbs, lowLimit), _mm_cmpgt_epi32(highAbs, highLimit)),
+                     _mm_or_si128(_mm_cmpgt_epi32(inAbs, inLimit), _mm_or_si128(_mm_or_si128(lowAbs, highAbs), inAbs)));
     if (_mm_movemask_ps(_mm_castsi128_ps(larger)) & 0b0101) {
       OfferPeakCandidate(stats, {Lane(second, 0), Lane(l2, 0), Lane(x, 0)});
       OfferPeakCandidate(stats, {Lane(second, 2), Lane(l2, 2), Lane(x, 2)});
@@ -195,7 +202,7 @@ void AnalyseStereoVector(EnhanceFilter& f, const std::int16_t* frames, int count
   }
 }
 
-template int RunZoneStereoVector<true>(KernelState&, const FilterCoefficients&, const Zone&, std::int16_t*, int, int,
-                                       bool&);
-template int RunZoneStereoVector<false>(KernelState&, const FilterCoefficients&, const Zone&, std::int16_t*, int, int,
-                                        bool&);
+template int VECTOR_KERNEL(RunZoneStereoVector)<true>(KernelState&, const FilterCoefficients&, const Zone&,
+                                                      std::int16_t*, int, int, bool&);
+template int VECTOR_KERNEL(RunZoneStereoVector)<false>(KernelState&, const FilterCoefficients&, const Zone&,
+                                                       std::int16_t*, int, int, bool&);

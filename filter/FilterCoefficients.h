@@ -31,6 +31,8 @@ struct FilterCoefficients {
   Fix EnhanceTarget = 0;
   double BassWeight = 0;
   double TrebleWeight = 0;
+
+  bool operator==(const FilterCoefficients&) const = default;
 };
 
 // The one record of the process, derived for 44100 Hz on first use.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -269,5 +270,97 @@ TEST_F(ConvertLoopTest, ConvertsAWaveFileReadFromDisk) {
   ConvertLoop(reader, filter, writer, {});
   EXPECT_EQ(Written(), samples);
 }
+
+// --- Filtering ahead on a helper thread ----------------------------------------
+
+// Half a minute of tones over noise, in one-second sections whose levels
+// range from near silence to loud enough to clip, so that the filter's gains
+// move and the helper's guessed start states are sometimes wrong.
+std::vector<std::int16_t> Sections(std::size_t frames, int channels) {
+  static constexpr double kLevels[] = {0.1, 0.6, 1.0, 0.3, 0.9, 0.02, 0.5};
+  std::vector<std::int16_t> samples;
+  std::uint32_t noise = 12345;
+  for (std::size_t n = 0; n < frames; ++n) {
+    const double level = kLevels[n / 44100 % std::size(kLevels)];
+    for (int c = 0; c < channels; ++c) {
+      noise = noise * 1664525u + 1013904223u;
+      const double t = double(n) / 44100;
+      const double v = 0.5 * std::sin(6.2832 * 110 * t) + 0.3 * std::sin(6.2832 * (1760 + 40 * c) * t) +
+                       0.2 * (double(noise >> 8) / double(1 << 24) - 0.5);
+      samples.push_back(std::int16_t(std::lround(std::clamp(level * v * 32767, -32768.0, 32767.0))));
+    }
+  }
+  return samples;
+}
+
+struct AheadCase {
+  const char* name;
+  int sourceChannels;
+  int writerChannels;
+  double amount;
+  double level;
+  bool softStart;
+};
+
+class FilterAhead : public ConvertLoopTest, public testing::WithParamInterface<AheadCase> {
+ protected:
+  void TearDown() override {
+    AllowFilterAhead(true);
+    ConvertLoopTest::TearDown();
+  }
+
+  std::vector<std::int16_t> Convert(const std::vector<std::int16_t>& source, int channels, bool ahead,
+                                    const ConvertHooks& hooks = {}) {
+    AllowFilterAhead(ahead);
+    MemorySource input(source, channels, journal);
+    OpenWriter(GetParam().writerChannels);
+    ConvertLoop(input, filter, writer, hooks);
+    return Written();
+  }
+};
+
+TEST_P(FilterAhead, GivesTheSamplesOfOneFilterRun) {
+  const AheadCase& c = GetParam();
+  SetParameters(1, 1, c.amount, c.level);
+  SoftStart = c.softStart;
+  const std::vector<std::int16_t> source = Sections(30 * 44100, c.sourceChannels);
+  std::vector<std::int16_t> whole = source;
+  EnhanceFilter reference;
+  reference.Reset();
+  const int frames = int(source.size()) / c.sourceChannels;
+  if (c.sourceChannels == 2) {
+    reference.ProcessStereo(whole.data(), frames);
+  } else {
+    reference.ProcessMono(whole.data(), frames);
+  }
+  EXPECT_EQ(Convert(source, c.sourceChannels, true), Expected(whole, c.sourceChannels, c.writerChannels));
+}
+
+// The window may move a slider between blocks; from that block on the
+// samples follow the new setting, as without the helper.
+TEST_P(FilterAhead, FollowsASliderMovedDuringTheConversion) {
+  const AheadCase& c = GetParam();
+  SetParameters(1, 1, c.amount, c.level);
+  SoftStart = c.softStart;
+  const std::vector<std::int16_t> source = Sections(20 * 44100, c.sourceChannels);
+  int pumps = 0;
+  ConvertHooks hooks;
+  hooks.PumpMessages = [&] {
+    if (++pumps == 100) SetParameters(0.2, 1, 1.0, 0.7);
+  };
+  const std::vector<std::int16_t> alone = Convert(source, c.sourceChannels, false, hooks);
+  SetParameters(1, 1, c.amount, c.level);
+  pumps = 0;
+  EXPECT_EQ(Convert(source, c.sourceChannels, true, hooks), alone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, FilterAhead,
+                         testing::Values(AheadCase{"Stereo", 2, 2, 0.5, 0.5, true},
+                                         AheadCase{"StereoLoud", 2, 2, 1.0, 1.0, true},
+                                         AheadCase{"StereoHardStart", 2, 2, 0.75, 0.9, false},
+                                         AheadCase{"StereoToMono", 2, 1, 0.5, 0.8, true},
+                                         AheadCase{"Mono", 1, 1, 1.0, 1.0, true},
+                                         AheadCase{"MonoToStereo", 1, 2, 0.5, 0.5, false}),
+                         [](const testing::TestParamInfo<AheadCase>& info) { return info.param.name; });
 
 }  // namespace

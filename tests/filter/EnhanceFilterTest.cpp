@@ -1,5 +1,3 @@
-#include "EnhanceFilter.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "EnhanceFilter.h"
 #include "EnhanceKernel.h"
 #include "FilterCoefficients.h"
 
@@ -19,11 +18,15 @@ using Samples = std::vector<std::int16_t>;
 // them back afterwards.
 class FilterTest : public testing::Test {
  protected:
-  void SetUp() override { saved_ = Coefficients(); savedSoftStart_ = SoftStart; }
+  void SetUp() override {
+    saved_ = Coefficients();
+    savedSoftStart_ = SoftStart;
+  }
   void TearDown() override {
     Coefficients() = saved_;
     SoftStart = savedSoftStart_;
     EnableVectorKernel(true);
+    EnableWideKernel(true);
   }
 
   // Reset with the targets of the given parameters.
@@ -81,8 +84,14 @@ class ReferenceFilter {
       if (f_.OutputPeak < c.SlowLow) f_.SlowGain = std::min(f_.SlowGain + c.SlowUp, c.SlowCap);
       for (int k = 0; k < channels; ++k) {
         Fix o = Mul(f_.Channel[k].Out, f_.OutGain) / 256;
-        if (o > 32767) { o = 32767; clipped = true; }
-        if (o < -32768) { o = -32768; clipped = true; }
+        if (o > 32767) {
+          o = 32767;
+          clipped = true;
+        }
+        if (o < -32768) {
+          o = -32768;
+          clipped = true;
+        }
         io[n * channels + k] = static_cast<std::int16_t>(o);
       }
     }
@@ -143,15 +152,26 @@ TEST_P(ReferenceVectors, ProcessMonoGivesTheListedSamples) {
   EXPECT_EQ(block, v.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    At44100, ReferenceVectors,
-    testing::Values(VectorCase{"ImpulseAmountQuarter", 0.25, false, {10000, 0, 0, 0, 0, 0, 0, 0},
-                               {-4466, 26003, -13037, -35, -43, -51, -59, -67}, false},
-                    VectorCase{"ImpulseSoftStartUnchanged", 0.25, true, {10000, 0, 0, 0, 0, 0, 0, 0},
-                               {10000, 0, 0, 0, 0, 0, 0, 0}, false},
-                    VectorCase{"StepAmountHalfClips", 0.5, false, Samples(8, 16000),
-                               {-23170, 32767, 15854, 15759, 15641, 15501, 15339, 15156}, true}),
-    [](const testing::TestParamInfo<VectorCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(At44100, ReferenceVectors,
+                         testing::Values(VectorCase{"ImpulseAmountQuarter",
+                                                    0.25,
+                                                    false,
+                                                    {10000, 0, 0, 0, 0, 0, 0, 0},
+                                                    {-4466, 26003, -13037, -35, -43, -51, -59, -67},
+                                                    false},
+                                         VectorCase{"ImpulseSoftStartUnchanged",
+                                                    0.25,
+                                                    true,
+                                                    {10000, 0, 0, 0, 0, 0, 0, 0},
+                                                    {10000, 0, 0, 0, 0, 0, 0, 0},
+                                                    false},
+                                         VectorCase{"StepAmountHalfClips",
+                                                    0.5,
+                                                    false,
+                                                    Samples(8, 16000),
+                                                    {-23170, 32767, 15854, 15759, 15641, 15501, 15339, 15156},
+                                                    true}),
+                         [](const testing::TestParamInfo<VectorCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FilterTest, ResetTakesTheTargetsAndTheStartCoefficient) {
   SetParameters(1, 1, 0.25, 0.5);
@@ -316,6 +336,7 @@ struct DifferentialCase {
   bool softStart;
   double loudness;
   bool vectorKernel = true;  // stereo blocks may run in vector registers
+  bool wideKernel = true;    // in the AVX2 build of the vector kernel
 };
 
 class AgreesWithReference : public FilterTest, public testing::WithParamInterface<DifferentialCase> {};
@@ -326,17 +347,19 @@ class AgreesWithReference : public FilterTest, public testing::WithParamInterfac
 TEST_P(AgreesWithReference, OverManyBlocksWithMovingTargets) {
   const DifferentialCase& p = GetParam();
   EnableVectorKernel(p.vectorKernel);
+  EnableWideKernel(p.wideKernel);
   EnhanceFilter filter = MakeFilter(0.25, 1.0, p.softStart);
   ReferenceFilter reference(filter);
   Samples signal = TestSignal(200000 * p.channels, 11, p.loudness);
   // A late burst that clips, after the gains have rested for a long time.
   std::fill(signal.end() - 3000, signal.end() - 2000, std::int16_t{32767});
-  const double settings[][4] = {{1, 1, 0.25, 1.0}, {0.3165, 1, 0.5, 0.8},  {1, 0.5, 0.125, 0.05},
+  const double settings[][4] = {{1, 1, 0.25, 1.0}, {0.3165, 1, 0.5, 0.8}, {1, 0.5, 0.125, 0.05},
                                 {1, 1, 0, 1.0},    {1, 0.3165, 0.5, 1.0}, {1, 1, 0.5, 0.0625}};
   std::size_t position = 0;
   int block = 0;
   while (position < signal.size()) {
-    const int frames = std::min<int>(1 + (block * 997) % 4096, static_cast<int>((signal.size() - position) / p.channels));
+    const int frames =
+        std::min<int>(1 + (block * 997) % 4096, static_cast<int>((signal.size() - position) / p.channels));
     if (block % 5 == 0) {
       const double* s = settings[(block / 5) % 6];
       SetParameters(s[0], s[1], s[2], s[3]);
@@ -344,7 +367,8 @@ TEST_P(AgreesWithReference, OverManyBlocksWithMovingTargets) {
     Samples fast(signal.begin() + static_cast<std::ptrdiff_t>(position),
                  signal.begin() + static_cast<std::ptrdiff_t>(position) + frames * p.channels);
     Samples slow = fast;
-    const bool clipped = p.channels == 2 ? filter.ProcessStereo(fast.data(), frames) : filter.ProcessMono(fast.data(), frames);
+    const bool clipped =
+        p.channels == 2 ? filter.ProcessStereo(fast.data(), frames) : filter.ProcessMono(fast.data(), frames);
     ASSERT_EQ(clipped, reference.Process(slow.data(), frames, p.channels)) << "block " << block;
     ASSERT_EQ(fast, slow) << "block " << block;
     position += static_cast<std::size_t>(frames * p.channels);
@@ -353,18 +377,16 @@ TEST_P(AgreesWithReference, OverManyBlocksWithMovingTargets) {
   ExpectSameState(filter, reference.State());
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, AgreesWithReference,
-                         testing::Values(DifferentialCase{"Mono", 1, false, 1.0},
-                                         DifferentialCase{"MonoSoftStart", 1, true, 1.0},
-                                         DifferentialCase{"Stereo", 2, false, 1.0},
-                                         DifferentialCase{"StereoSoftStart", 2, true, 1.0},
-                                         DifferentialCase{"MonoModerate", 1, false, 0.3},
-                                         DifferentialCase{"StereoModerate", 2, true, 0.3},
-                                         DifferentialCase{"StereoScalar", 2, false, 1.0, false},
-                                         DifferentialCase{"StereoModerateScalar", 2, true, 0.3, false}),
-                         [](const testing::TestParamInfo<DifferentialCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, AgreesWithReference,
+    testing::Values(DifferentialCase{"Mono", 1, false, 1.0}, DifferentialCase{"MonoSoftStart", 1, true, 1.0},
+                    DifferentialCase{"Stereo", 2, false, 1.0}, DifferentialCase{"StereoSoftStart", 2, true, 1.0},
+                    DifferentialCase{"MonoModerate", 1, false, 0.3}, DifferentialCase{"StereoModerate", 2, true, 0.3},
+                    DifferentialCase{"StereoScalar", 2, false, 1.0, false},
+                    DifferentialCase{"StereoModerateScalar", 2, true, 0.3, false},
+                    DifferentialCase{"StereoSse41", 2, false, 1.0, true, false},
+                    DifferentialCase{"StereoModerateSse41", 2, true, 0.3, true, false}),
+    [](const testing::TestParamInfo<DifferentialCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FilterTest, BlockBoundariesDoNotChangeTheOutput) {
   const Samples signal = TestSignal(2 * 30000, 3);
@@ -419,7 +441,7 @@ void ExpectSameRecords(const PeakStats& a, const PeakStats& b) {
 // The stereo analysis runs in vector registers where the processor allows;
 // it must keep exactly the records of the plain analysis, including ties
 // between the channels of one frame (the left one is offered first).
-TEST_F(FilterTest, StereoAnalysisKeepsTheSameRecordsInEitherKernel) {
+TEST_F(FilterTest, StereoAnalysisKeepsTheSameRecordsInEveryKernel) {
   Samples signal = TestSignal(2 * 60000, 9);
   for (std::size_t i = 0; i < signal.size(); ++i) {  // a slow crescendo keeps the records moving
     signal[i] = static_cast<std::int16_t>(signal[i] * static_cast<double>(i) / static_cast<double>(signal.size()));
@@ -427,18 +449,21 @@ TEST_F(FilterTest, StereoAnalysisKeepsTheSameRecordsInEitherKernel) {
   signal[2 * 50000] = 32767;  // equal magnitudes in one frame
   signal[2 * 50000 + 1] = -32767;
   signal[2 * 50001 + 1] = -32768;
-  PeakStats stats[2];
-  EnhanceFilter filters[2];
-  for (int vector = 0; vector < 2; ++vector) {
-    EnableVectorKernel(vector == 1);
+  PeakStats stats[3];
+  EnhanceFilter filters[3];
+  for (int vector = 0; vector < 3; ++vector) {
+    EnableVectorKernel(vector > 0);
+    EnableWideKernel(vector == 2);
     filters[vector] = MakeFilter(0.25, 1.0, false);
     stats[vector].Clear();
     for (int start = 0; start < 60000; start += 4096) {
       filters[vector].AnalyseStereo(signal.data() + 2 * start, std::min(4096, 60000 - start), stats[vector]);
     }
   }
-  ExpectSameRecords(stats[0], stats[1]);
-  ExpectSameState(filters[0], filters[1]);
+  for (int vector = 1; vector < 3; ++vector) {
+    ExpectSameRecords(stats[0], stats[vector]);
+    ExpectSameState(filters[0], filters[vector]);
+  }
   EXPECT_EQ(stats[1].InPeak.In, -32768 * 256);
 }
 
@@ -459,7 +484,7 @@ TEST(PeakStats, EstimateIsTheLargestMagnitudeOfTheThreeRecords) {
   stats.TrebleGain = kFixOne;
   stats.EnhanceGain = kFixOne;
   stats.LowPeak = {0, 0, 1000};
-  stats.HighPeak = {100, 0, 0};   // 0 - 16 x 100 = -1600
+  stats.HighPeak = {100, 0, 0};  // 0 - 16 x 100 = -1600
   stats.InPeak = {0, 0, -1500};
   EXPECT_EQ(stats.EstimatePeak(), 1600);
 }
@@ -468,11 +493,14 @@ TEST(VectorKernel, IsChosenOnlyWhereItWasBuiltAndTheProcessorHasIt) {
   EnableVectorKernel(true);
 #if RUVOWF_VECTOR_KERNEL
   EXPECT_EQ(HasVectorKernel(), static_cast<bool>(__builtin_cpu_supports("sse4.1")));
+  EXPECT_EQ(HasWideKernel(), static_cast<bool>(__builtin_cpu_supports("avx2")));
   EnableVectorKernel(false);
   EXPECT_FALSE(HasVectorKernel());
+  EXPECT_FALSE(HasWideKernel());
   EnableVectorKernel(true);
 #else
   EXPECT_FALSE(HasVectorKernel());
+  EXPECT_FALSE(HasWideKernel());
 #endif
 }
 
