@@ -47,7 +47,9 @@ int VECTOR_KERNEL(RunZoneStereoVector)(KernelState& state, const FilterCoefficie
   [[maybe_unused]] const Fix coefSlope = c.CoefSlope, coefBase = c.CoefBase;
   const Fix peakDecay = c.PeakDecay;
   const ZoneRule fastRule = zone.fast, slowRule = zone.slow;
-  const Fix bandLow = zone.bandLow, bandHigh = zone.bandHigh;
+  // The zone holds the peak it was made for, so bandLow <= bandHigh.
+  const Fix bandLow = zone.bandLow;
+  const std::uint32_t bandWidth = static_cast<std::uint32_t>(zone.bandHigh) - static_cast<std::uint32_t>(bandLow);
 
   const __m128i inGain = _mm_set1_epi32(state.inGain);
   // A frame's two samples into the top halves of lanes 0 and 2: each lane
@@ -123,7 +125,8 @@ int VECTOR_KERNEL(RunZoneStereoVector)(KernelState& state, const FilterCoefficie
     const std::int32_t packed = _mm_cvtsi128_si32(_mm_packs_epi32(o, o));  // saturates like the clip
     std::memcpy(frame, &packed, sizeof packed);
 
-    if (peak < bandLow || peak > bandHigh) break;
+    // peak < bandLow || peak > bandHigh, in one comparison.
+    if (static_cast<std::uint32_t>(peak) - static_cast<std::uint32_t>(bandLow) > bandWidth) break;
     fastV = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(fastV, fastStep), fastLow), fastHigh);
     if constexpr (!kUnity) slow = Follow(slow, slowRule);
   }

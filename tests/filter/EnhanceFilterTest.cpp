@@ -438,6 +438,44 @@ void ExpectSameRecords(const PeakStats& a, const PeakStats& b) {
   }
 }
 
+// The stereo kernels: 0 the portable one, 1 the SSE4.1 build of the vector
+// kernel, 2 its AVX2 build (where the processor lacks one, the next lower
+// runs instead).
+constexpr int kKernels = 3;
+void UseKernel(int kernel) {
+  EnableVectorKernel(kernel > 0);
+  EnableWideKernel(kernel == 2);
+}
+
+// A slow swell and fade: the output peak crosses each threshold of the
+// adaptive gains by a little at a time, where a kernel that noticed a crossing
+// a few frames late would drift from the plain one.
+TEST_F(FilterTest, EveryKernelFollowsTheGainsThroughASlowSwell) {
+  constexpr int kFrames = 300000;
+  Samples signal(2 * kFrames);
+  for (int n = 0; n < kFrames; ++n) {
+    const double envelope = 1.0 - std::abs(2.0 * n / kFrames - 1.0);
+    for (int c = 0; c < 2; ++c) {
+      signal[std::size_t(2 * n + c)] =
+          static_cast<std::int16_t>(std::lround(32700 * envelope * std::sin(0.005 * n + 0.7 * c)));
+    }
+  }
+  Samples outputs[kKernels];
+  EnhanceFilter filters[kKernels];
+  for (int kernel = 0; kernel < kKernels; ++kernel) {
+    UseKernel(kernel);
+    filters[kernel] = MakeFilter(0.5, 1.0, true);
+    outputs[kernel] = signal;
+    for (int start = 0; start < kFrames; start += 2048) {
+      filters[kernel].ProcessStereo(outputs[kernel].data() + 2 * start, std::min(2048, kFrames - start));
+    }
+  }
+  for (int kernel = 1; kernel < kKernels; ++kernel) {
+    EXPECT_EQ(outputs[kernel], outputs[0]) << "kernel " << kernel;
+    ExpectSameState(filters[kernel], filters[0]);
+  }
+}
+
 // The stereo analysis runs in vector registers where the processor allows;
 // it must keep exactly the records of the plain analysis, including ties
 // between the channels of one frame (the left one is offered first).
@@ -449,18 +487,17 @@ TEST_F(FilterTest, StereoAnalysisKeepsTheSameRecordsInEveryKernel) {
   signal[2 * 50000] = 32767;  // equal magnitudes in one frame
   signal[2 * 50000 + 1] = -32767;
   signal[2 * 50001 + 1] = -32768;
-  PeakStats stats[3];
-  EnhanceFilter filters[3];
-  for (int vector = 0; vector < 3; ++vector) {
-    EnableVectorKernel(vector > 0);
-    EnableWideKernel(vector == 2);
+  PeakStats stats[kKernels];
+  EnhanceFilter filters[kKernels];
+  for (int vector = 0; vector < kKernels; ++vector) {
+    UseKernel(vector);
     filters[vector] = MakeFilter(0.25, 1.0, false);
     stats[vector].Clear();
     for (int start = 0; start < 60000; start += 4096) {
       filters[vector].AnalyseStereo(signal.data() + 2 * start, std::min(4096, 60000 - start), stats[vector]);
     }
   }
-  for (int vector = 1; vector < 3; ++vector) {
+  for (int vector = 1; vector < kKernels; ++vector) {
     ExpectSameRecords(stats[0], stats[vector]);
     ExpectSameState(filters[0], filters[vector]);
   }
