@@ -49,28 +49,10 @@ bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, TMWaveFile& writer, 
 
 namespace {
 
-bool gFilterAhead = true;
-
-// The frames before a slot that a guess filters first, to bring its start
-// state close to the exact one. On music-like sources, after this many the
-// two agree at the start of nearly every slot, and where they do not, they
-// mostly agree again within a block or two.
-constexpr int kLeadInFrames = 4096;
-
-// The ring between the threads. Slot k holds up to kBlocks blocks read one
-// after the other, so that the threads meet once per slot rather than once
-// per block; it is read when `read_` passes k, filtered when `filtered_`
-// does, and free again once `written_` does.
-//
-// With a helper thread, every fourth slot is filtered ahead of the caller,
-// while the caller filters the three before it: the helper guesses the
-// filter's state at the slot's start by running a copy of the filter from
-// the caller's latest exact state over the end of the slot before. The filter is deterministic, so once the
-// caller's exact state equals the guess's state at a block boundary, every
-// sample the guess wrote after it is the exact sample. The caller checks
-// that at the slot's start and redoes, from the kept raw samples, only the
-// blocks before the two states meet. The samples are those of one filter
-// run from start to end.
+// The ring between the three threads. Slot k holds up to kBlocks blocks
+// read one after the other, so that the threads meet once per slot rather
+// than once per block; it is read when `read_` passes k, filtered when
+// `filtered_` does, and free again once `written_` does.
 class Pipeline {
  public:
   static constexpr int kBlocks = 16;
@@ -85,70 +67,33 @@ class Pipeline {
     std::exception_ptr Error;  // the read after the last block raised it
     bool Last = false;         // nothing is read after it
   };
-  // A slot as the helper filtered it.
-  struct Guess {
-    EnhanceFilter Start;                       // the guessed state at the slot's start
-    std::array<EnhanceFilter, kBlocks> After;  // the state after each block
-    std::array<bool, kBlocks> Overflow;
-    std::array<std::array<std::int16_t, kBufferWords / 2>, kBlocks> Raw;  // each block as read
-  };
 
-  Pipeline(TMWaveInFl& source, BlockSink& sink, const ConvertHooks& hooks, int channels)
-      : source_(source), sink_(sink), hooks_(hooks), channels_(channels), slots_(kSlots) {}
+  Pipeline(TMWaveInFl& source, BlockSink& sink, const ConvertHooks& hooks)
+      : source_(source), sink_(sink), hooks_(hooks), slots_(kSlots) {}
   // However the loop ended: the other threads are stopped and joined.
   ~Pipeline() { Abandon(); }
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
 
-  // `start` is the filter's state before the first block. The helper uses
-  // `coefficients` throughout; the caller stops it when they change.
-  void Start(const EnhanceFilter& start, const FilterCoefficients& coefficients) {
-    exact_ = start;
-    coefficients_ = coefficients;
+  void Start() {
     reader_ = std::thread([this] { Read(); });
     writer_ = std::thread([this] { Write(); });
-    if (gFilterAhead && std::thread::hardware_concurrency() > 1) {
-      guesses_ = std::make_unique<Guess[]>(2);
-      aheadDone_ = false;
-      ahead_ = std::thread([this] { FilterAhead(); });
-    }
   }
 
-  // Slot k once it is read, and its guess when the helper filtered it; a
-  // failed write is raised here. Slot k is the caller's to filter from
-  // then on.
-  std::pair<Slot&, const Guess*> Take(std::uint64_t k) {
+  // Slot k once it is read; a failed write is raised here.
+  Slot& Take(std::uint64_t k) {
     std::unique_lock lock(mutex_);
-    callerWake_.wait(lock, [&] { return read_ > k || writeError_; });
+    readDone_.wait(lock, [&] { return read_ > k || writeError_; });
     if (writeError_) {
       const std::exception_ptr error = writeError_;
       lock.unlock();
       Abandon();
       std::rethrow_exception(error);
     }
-    Slot& slot = slots_[k % kSlots];
-    if (IsGuessed(k)) {
-      callerWake_.wait(lock, [&] { return guessed_ > k || aheadDone_; });
-      return {slot, guessed_ > k ? &GuessOf(k) : nullptr};
-    }
-    // The helper needs the end of this slot as it was read.
-    if (IsGuessed(k + 1)) callerWake_.wait(lock, [&] { return leadInTaken_ > k || aheadDone_; });
-    return {slot, nullptr};
+    return slots_[k % kSlots];
   }
 
-  // `filter` is the exact state after slot k.
-  void Filtered(std::uint64_t k, const EnhanceFilter& filter) {
-    {
-      const std::lock_guard lock(mutex_);
-      filtered_ = k + 1;
-      exact_ = filter;
-    }
-    filterDone_.notify_one();
-    aheadWake_.notify_one();
-  }
-
-  // No more guesses: the coefficients changed.
-  void StopAhead() { Set(aheadOff_, true, aheadWake_); }
+  void Filtered(std::uint64_t k) { Set(filtered_, k + 1, filterDone_); }
 
   // After the last slot: waits for the writer to write everything
   // filtered, then raises what it met.
@@ -158,11 +103,10 @@ class Pipeline {
     if (writeError_) std::rethrow_exception(writeError_);
   }
 
-  // Stops reading, guessing and writing where they are, and waits.
+  // Stops reading and writing where they are, and waits for both.
   void Abandon() {
     Set(cancelled_, true, writeDone_);
     filterDone_.notify_one();
-    aheadWake_.notify_one();
     Join();
   }
 
@@ -172,18 +116,19 @@ class Pipeline {
   // filter wait for it, a fifth of the conversion's time.
   static constexpr std::uint64_t kSlots = 8;
 
-  template <typename T, typename... Waiters>
-  void Set(T& field, T value, Waiters&... waiters) {
+  // Each thread waits on its own condition, so a change wakes only the
+  // thread that waits for it.
+  template <typename T>
+  void Set(T& field, T value, std::condition_variable& waiter) {
     {
       const std::lock_guard lock(mutex_);
       field = value;
     }
-    (waiters.notify_one(), ...);
+    waiter.notify_one();
   }
   void Join() {
     if (reader_.joinable()) reader_.join();
     if (writer_.joinable()) writer_.join();
-    if (ahead_.joinable()) ahead_.join();
   }
 
   void Read() {
@@ -211,81 +156,9 @@ class Pipeline {
         ++slot.Count;
         slot.Last = block.Frames <= 0 || block.Mark.SourceFailed;
       }
-      {
-        const std::lock_guard lock(mutex_);
-        read_ = k + 1;
-        readEnded_ = slot.Last;
-      }
-      callerWake_.notify_one();
-      aheadWake_.notify_one();
+      Set(read_, k + 1, readDone_);
       if (slot.Last) return;
     }
-  }
-
-  // The helper guesses one slot in kPeriod, the last; the caller takes
-  // the others. The helper's share is the smaller because it also filters
-  // each lead-in and shares its core with reading and writing.
-  static constexpr std::uint64_t kPeriod = 4;
-  static bool IsGuessed(std::uint64_t k) { return k % kPeriod == kPeriod - 1; }
-  Guess& GuessOf(std::uint64_t k) { return guesses_[k / kPeriod % 2]; }
-
-  void FilterAhead() {
-    EnhanceFilter filter;
-    for (std::uint64_t j = kPeriod - 1;; j += kPeriod) {
-      {
-        std::unique_lock lock(mutex_);
-        aheadWake_.wait(lock, [&] { return cancelled_ || aheadOff_ || read_ >= j || readEnded_; });
-        if (cancelled_ || aheadOff_ || read_ < j || slots_[(j - 1) % kSlots].Last) break;
-      }
-      const int leadIn = TakeLeadIn(slots_[(j - 1) % kSlots]);
-      {
-        std::unique_lock lock(mutex_);
-        leadInTaken_ = j;
-        callerWake_.notify_one();
-        // The guess's storage last held slot j - 2 x kPeriod, which the
-        // caller is done with once it has filtered it.
-        aheadWake_.wait(lock, [&] { return cancelled_ || aheadOff_ || (read_ > j && filtered_ + 2 * kPeriod > j); });
-        if (cancelled_ || aheadOff_) break;
-        filter = exact_;
-      }
-      Slot& slot = slots_[j % kSlots];
-      Guess& guess = GuessOf(j);
-      filter.Process(leadIn_.data(), leadIn, channels_, coefficients_);
-      guess.Start = filter;
-      for (int b = 0; b < slot.Count; ++b) {
-        Block& block = slot.Blocks[static_cast<std::size_t>(b)];
-        const int words = std::max(block.Frames, 0) * channels_;
-        std::copy_n(block.Buffer.data(), words, guess.Raw[static_cast<std::size_t>(b)].data());
-        guess.Overflow[static_cast<std::size_t>(b)] =
-            filter.Process(block.Buffer.data(), block.Frames, channels_, coefficients_);
-        guess.After[static_cast<std::size_t>(b)] = filter;
-      }
-      const bool last = slot.Last;
-      Set(guessed_, j + 1, callerWake_);
-      if (last) break;
-    }
-    Set(aheadDone_, true, callerWake_);
-  }
-
-  // Copies the last frames of `slot` (up to kLeadInFrames) in order to the
-  // start of leadIn_; returns how many.
-  int TakeLeadIn(const Slot& slot) {
-    int frames = 0;
-    int first = slot.Count;
-    while (first > 0 && frames < kLeadInFrames) {
-      --first;
-      frames += std::max(slot.Blocks[static_cast<std::size_t>(first)].Frames, 0);
-    }
-    // Part of the first block taken when the sum passed the limit.
-    int skip = std::max(frames - kLeadInFrames, 0);
-    std::int16_t* to = leadIn_.data();
-    for (int b = first; b < slot.Count; ++b) {
-      const Block& block = slot.Blocks[static_cast<std::size_t>(b)];
-      const int take = std::max(block.Frames, 0) - skip;
-      to = std::copy_n(block.Buffer.data() + skip * channels_, take * channels_, to);
-      skip = 0;
-    }
-    return std::min(frames, kLeadInFrames);
   }
 
   void Write() {
@@ -302,7 +175,7 @@ class Pipeline {
           sink_.Write(block.Buffer.data(), block.Frames);
         }
       } catch (...) {
-        Set(writeError_, std::current_exception(), callerWake_);
+        Set(writeError_, std::current_exception(), readDone_);
         return;
       }
       Set(written_, k + 1, writeDone_);
@@ -312,33 +185,213 @@ class Pipeline {
   TMWaveInFl& source_;
   BlockSink& sink_;
   const ConvertHooks& hooks_;
-  const int channels_;  // the source's
   std::vector<Slot> slots_;
-  std::unique_ptr<Guess[]> guesses_;
-  std::array<std::int16_t, 2 * kLeadInFrames> leadIn_;
-  FilterCoefficients coefficients_;
   std::mutex mutex_;
-  // Each thread waits on its own condition, so a change wakes only the
-  // threads that wait for it.
-  std::condition_variable callerWake_;
+  std::condition_variable readDone_;    // the filter waits on it
   std::condition_variable filterDone_;  // the writer waits on it
   std::condition_variable writeDone_;   // the reader waits on it
-  std::condition_variable aheadWake_;   // the helper waits on it
   std::uint64_t read_ = 0;
   std::uint64_t filtered_ = 0;
   std::uint64_t written_ = 0;
-  std::uint64_t leadInTaken_ = 0;  // the helper has the end of slot leadInTaken_ - 1
-  std::uint64_t guessed_ = 0;      // slots before it that the helper filtered
-  EnhanceFilter exact_;            // the caller's state after slot filtered_ - 1
-  bool readEnded_ = false;         // slot read_ - 1 is the last
-  bool aheadDone_ = true;          // the helper guesses no more
-  bool aheadOff_ = false;
   bool ending_ = false;     // no slot after filtered_ will come
-  bool cancelled_ = false;  // the other threads stop where they are
+  bool cancelled_ = false;  // reader and writer stop where they are
   std::exception_ptr writeError_;
   std::thread reader_;
   std::thread writer_;
-  std::thread ahead_;
+};
+
+bool gFilterAhead = true;
+
+// The frames before a slot that a guess filters first, to bring its start
+// state close to the exact one. On music-like sources, after this many the
+// two agree at the start of nearly every slot, and where they do not, they
+// mostly agree again within a block or two.
+constexpr int kLeadInFrames = 4096;
+
+// Filters the slots in order on the caller's thread, calling the hooks
+// around every block.
+//
+// Where the processor runs two filters in one register (ProcessStereoPair),
+// each even slot of a stereo source is filtered together with a guess of the
+// next one: a copy of the filter, started from the exact state at the even
+// slot's start, first runs over the even slot's last frames and then over
+// the odd slot. The filter is deterministic, so once the exact state equals
+// the guess's state at a block boundary, every sample the guess wrote after
+// it is the exact sample. The odd slot then costs only that check, and the
+// blocks before the two states meet are redone from the kept raw samples.
+// The samples are those of one filter run from start to end.
+class SlotFilter {
+ public:
+  SlotFilter(EnhanceFilter& filter, const ConvertHooks& hooks, int channels, int sinkChannels)
+      : filter_(filter),
+        hooks_(hooks),
+        channels_(channels),
+        sinkChannels_(sinkChannels),
+        coefficients_(Coefficients()) {
+    if (gFilterAhead && channels == 2 && PairsRunTogether()) guess_ = std::make_unique<Guess>();
+    pieces_.reserve(Pipeline::kBlocks + 1);
+  }
+
+  // Whether slot k should be filtered together with a guess of slot k + 1.
+  bool WantsNext(std::uint64_t k, const Pipeline::Slot& slot) const {
+    return guess_ && guessesHold_ && k % 2 == 0 && !slot.Last;
+  }
+
+  // Filters slot k, with `next`, slot k + 1, guessed alongside when given.
+  // False when a stop or a failed source ended the loop at one of its
+  // blocks.
+  bool Filter(std::uint64_t k, Pipeline::Slot& slot, Pipeline::Slot* next) {
+    if (next) {
+      StartGuess(*next, slot);
+      nextSlot_ = k + 1;
+    }
+    const bool guessed = guessedSlot_ == k;
+    bool agreed = guessed && guessesHold_ && filter_ == guess_->Start;
+    for (int b = 0; b < slot.Count; ++b) {
+      if (b > 0) Call(hooks_.PumpMessages);
+      if (guessesHold_ && !(Coefficients() == coefficients_)) guessesHold_ = agreed = false;
+      Pipeline::Block& block = slot.Blocks[static_cast<std::size_t>(b)];
+      if (hooks_.BlockTaken) hooks_.BlockTaken(block.Mark);
+      std::int16_t* buffer = block.Buffer.data();
+      const int frames = block.Frames;
+      const auto index = static_cast<std::size_t>(b);
+      bool overflow = false;
+      if (agreed) {
+        overflow = guess_->Overflow[index];
+        filter_ = guess_->After[index];
+      } else {
+        if (guessed) std::copy_n(guess_->Raw[index].data(), std::max(frames, 0) * channels_, buffer);
+        overflow = next ? FilterWithGuess(buffer, frames) : Process(buffer, frames);
+        agreed = guessed && guessesHold_ && filter_ == guess_->After[index];
+      }
+      if (channels_ == 2 && sinkChannels_ == 1) MixToMono(buffer, frames);
+      if (channels_ == 1 && sinkChannels_ == 2) SpreadToStereo(buffer, frames);
+      if (overflow) Call(hooks_.ReportOverflow);
+      Call(hooks_.ShowProgress);
+      if ((hooks_.StopRequested && hooks_.StopRequested()) || block.Mark.SourceFailed) return false;
+    }
+    if (next) FinishGuess();
+    return true;
+  }
+
+ private:
+  // Slot k + 1 as the guess filtered it.
+  struct Guess {
+    EnhanceFilter Start;                                 // the guessed state at the slot's start
+    std::array<EnhanceFilter, Pipeline::kBlocks> After;  // the state after each block
+    std::array<bool, Pipeline::kBlocks> Overflow;
+    std::array<std::array<std::int16_t, kBufferWords / 2>, Pipeline::kBlocks> Raw;  // each block as read
+    std::array<std::int16_t, 2 * kLeadInFrames> LeadIn;
+  };
+  // A stretch of frames the guess filters: the lead-in, then the blocks.
+  struct Piece {
+    std::int16_t* Frames = nullptr;
+    int Count = 0;
+    int Block = -1;  // -1 for the lead-in
+  };
+
+  bool Process(std::int16_t* buffer, int frames) {
+    return channels_ == 2 ? filter_.ProcessStereo(buffer, frames) : filter_.ProcessMono(buffer, frames);
+  }
+
+  void StartGuess(Pipeline::Slot& next, const Pipeline::Slot& slot) {
+    pieces_.clear();
+    pieces_.push_back({guess_->LeadIn.data(), TakeLeadIn(slot), -1});
+    for (int b = 0; b < next.Count; ++b) {
+      Pipeline::Block& block = next.Blocks[static_cast<std::size_t>(b)];
+      const int frames = std::max(block.Frames, 0);
+      std::copy_n(block.Buffer.data(), 2 * frames, guess_->Raw[static_cast<std::size_t>(b)].data());
+      pieces_.push_back({block.Buffer.data(), frames, b});
+      guess_->Overflow[static_cast<std::size_t>(b)] = false;
+    }
+    piece_ = 0;
+    done_ = 0;
+    guesser_ = filter_;
+    guessedSlot_ = UINT64_MAX;
+    SkipFinishedPieces();
+  }
+
+  // Filters one block of the even slot and, beside it, as much of the guess.
+  bool FilterWithGuess(std::int16_t* buffer, int frames) {
+    bool overflow = false;
+    int at = 0;
+    while (at < frames && piece_ < pieces_.size()) {
+      Piece& piece = pieces_[piece_];
+      const int together = std::min(frames - at, piece.Count - done_);
+      const auto [exact, guessed] =
+          ProcessStereoPair(filter_, buffer + 2 * at, guesser_, piece.Frames + 2 * done_, together, Coefficients());
+      overflow |= exact;
+      if (piece.Block >= 0) guess_->Overflow[static_cast<std::size_t>(piece.Block)] |= guessed;
+      at += together;
+      done_ += together;
+      SkipFinishedPieces();
+    }
+    if (at < frames) overflow |= filter_.ProcessStereo(buffer + 2 * at, frames - at);
+    return overflow;
+  }
+
+  // Steps past the pieces filtered to their end, recording the guess's state
+  // after each.
+  void SkipFinishedPieces() {
+    while (piece_ < pieces_.size() && done_ == pieces_[piece_].Count) {
+      const int block = pieces_[piece_].Block;
+      if (block < 0) {
+        guess_->Start = guesser_;
+      } else {
+        guess_->After[static_cast<std::size_t>(block)] = guesser_;
+      }
+      ++piece_;
+      done_ = 0;
+    }
+  }
+
+  // Filters what the even slot left of the guess, alone.
+  void FinishGuess() {
+    while (piece_ < pieces_.size()) {
+      Piece& piece = pieces_[piece_];
+      const bool overflow = guesser_.ProcessStereo(piece.Frames + 2 * done_, piece.Count - done_);
+      if (piece.Block >= 0) guess_->Overflow[static_cast<std::size_t>(piece.Block)] |= overflow;
+      done_ = piece.Count;
+      SkipFinishedPieces();
+    }
+    guessedSlot_ = nextSlot_;
+  }
+
+  // Copies the last frames of `slot` (up to kLeadInFrames) in order to the
+  // lead-in; returns how many.
+  int TakeLeadIn(const Pipeline::Slot& slot) {
+    int frames = 0;
+    int first = slot.Count;
+    while (first > 0 && frames < kLeadInFrames) {
+      --first;
+      frames += std::max(slot.Blocks[static_cast<std::size_t>(first)].Frames, 0);
+    }
+    // Part of the first block taken when the sum passed the limit.
+    int skip = std::max(frames - kLeadInFrames, 0);
+    std::int16_t* to = guess_->LeadIn.data();
+    for (int b = first; b < slot.Count; ++b) {
+      const Pipeline::Block& block = slot.Blocks[static_cast<std::size_t>(b)];
+      to = std::copy_n(block.Buffer.data() + 2 * skip, 2 * (std::max(block.Frames, 0) - skip), to);
+      skip = 0;
+    }
+    return std::min(frames, kLeadInFrames);
+  }
+
+  EnhanceFilter& filter_;
+  const ConvertHooks& hooks_;
+  const int channels_;  // the source's
+  const int sinkChannels_;
+  // The window may move a slider between blocks; a guess holds only for
+  // the coefficients it was made with, so a change ends the guessing.
+  const FilterCoefficients coefficients_;
+  bool guessesHold_ = true;
+  std::unique_ptr<Guess> guess_;
+  EnhanceFilter guesser_;
+  std::vector<Piece> pieces_;
+  std::size_t piece_ = 0;
+  int done_ = 0;  // frames of pieces_[piece_] filtered
+  std::uint64_t guessedSlot_ = UINT64_MAX;
+  std::uint64_t nextSlot_ = UINT64_MAX;
 };
 
 }  // namespace
@@ -347,53 +400,23 @@ void AllowFilterAhead(bool allowed) { gFilterAhead = allowed; }
 
 bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, BlockSink& sink, const ConvertHooks& hooks) {
   if (!source.Restart()) return false;
-  const int channels = source.GetChannels() == wioStereo ? 2 : 1;
-  const int sinkChannels = sink.Channels();
   filter.Reset();
-  // The window may move a slider between blocks; the helper's guesses hold
-  // only for the coefficients it was given.
-  const FilterCoefficients coefficients = Coefficients();
-  bool guessesHold = true;
-  Pipeline pipeline(source, sink, hooks, channels);
-  pipeline.Start(filter, coefficients);
+  SlotFilter slots(filter, hooks, source.GetChannels() == wioStereo ? 2 : 1, sink.Channels());
+  Pipeline pipeline(source, sink, hooks);
+  pipeline.Start();
   for (std::uint64_t k = 0;; ++k) {
     Call(hooks.PumpMessages);
-    const auto [slot, guess] = pipeline.Take(k);
-    bool agreed = guess && guessesHold && filter == guess->Start;
-    for (int b = 0; b < slot.Count; ++b) {
-      if (b > 0) Call(hooks.PumpMessages);
-      if (guessesHold && !(Coefficients() == coefficients)) {
-        guessesHold = agreed = false;
-        pipeline.StopAhead();
-      }
-      Pipeline::Block& block = slot.Blocks[static_cast<std::size_t>(b)];
-      if (hooks.BlockTaken) hooks.BlockTaken(block.Mark);
-      std::int16_t* buffer = block.Buffer.data();
-      const int frames = block.Frames;
-      const auto index = static_cast<std::size_t>(b);
-      bool overflow = false;
-      if (agreed) {
-        overflow = guess->Overflow[index];
-        filter = guess->After[index];
-      } else {
-        if (guess) std::copy_n(guess->Raw[index].data(), std::max(frames, 0) * channels, buffer);
-        overflow = channels == 2 ? filter.ProcessStereo(buffer, frames) : filter.ProcessMono(buffer, frames);
-        agreed = guess && guessesHold && filter == guess->After[index];
-      }
-      if (channels == 2 && sinkChannels == 1) MixToMono(buffer, frames);
-      if (channels == 1 && sinkChannels == 2) SpreadToStereo(buffer, frames);
-      if (overflow) Call(hooks.ReportOverflow);
-      Call(hooks.ShowProgress);
-      if ((hooks.StopRequested && hooks.StopRequested()) || block.Mark.SourceFailed) {
-        pipeline.Abandon();
-        sink.Discard();
-        return true;
-      }
+    Pipeline::Slot& slot = pipeline.Take(k);
+    Pipeline::Slot* next = slots.WantsNext(k, slot) ? &pipeline.Take(k + 1) : nullptr;
+    if (!slots.Filter(k, slot, next)) {
+      pipeline.Abandon();
+      sink.Discard();
+      return true;
     }
     // Once filtered, the slot is the writer's and then the reader's again.
     const std::exception_ptr error = slot.Error;
     const bool last = slot.Last;
-    pipeline.Filtered(k, filter);
+    pipeline.Filtered(k);
     if (error) {
       pipeline.Finish();
       std::rethrow_exception(error);

@@ -5,11 +5,11 @@
 // Reading (and decoding), filtering and writing run on three threads joined
 // by a fixed ring of blocks: the source is read on a thread of its own, the
 // filter and every hook but SourceFailed run on the caller's thread, and the
-// sink is written on a third. On a machine with more than one core, a fourth
-// filters every other slot of blocks ahead of the filter, from a guessed
-// start, and the filter keeps what it can prove exact; the samples are those
-// of one filter run. Nothing is allocated per block. While the loop runs,
-// only the reading thread may touch the source.
+// sink is written on a third. Where the processor can run two filters in one
+// register, the filter works on a stretch of blocks together with a guess of
+// the next stretch, and keeps of the guess what it can prove exact; the
+// samples are those of one filter run. Nothing is allocated per block. While
+// the loop runs, only the reading thread may touch the source.
 #pragma once
 
 #include <cstdint>
@@ -79,9 +79,9 @@ bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, BlockSink& sink, con
 // written, when the source cannot be rewound.
 bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, TMWaveFile& writer, const ConvertHooks& hooks);
 
-// Whether a conversion may filter ahead on a helper thread (the default),
-// for callers that already keep every core busy. The samples are the same
-// either way.
+// Whether a conversion may filter a guess of the next stretch of blocks
+// beside the current one (the default); tests switch it off to compare. The
+// samples are the same either way.
 void AllowFilterAhead(bool allowed);
 
 // In place: stereo frames to one sample each, (left + right) / 2 truncated

@@ -229,6 +229,14 @@ bool AllSettled(const EnhanceFilter& f, const FilterCoefficients& c) {
          IsSettled(f.EnhanceGain, c.EnhanceTarget);
 }
 
+// Whether the enhancement, output and slow gains are exactly 1.0 and stay so
+// in this zone, and the low-pass coefficient has settled on the target a
+// slow gain of 1.0 gives; the level and path gains must have settled too.
+bool IsUnity(const KernelState& s, const Zone& zone, const FilterCoefficients& c) {
+  return s.enhanceGain == kFixOne && s.outGain == kFixOne && s.slow == kFixOne &&
+         Follow(kFixOne, zone.slow) == kFixOne && IsSettled(s.coef, WrapAdd(FixMul(kFixOne, c.CoefSlope), c.CoefBase));
+}
+
 template <int kChannels>
 bool ProcessFrames(EnhanceFilter& f, std::int16_t* io, int count, const FilterCoefficients& c) {
   if (count <= 0) return false;
@@ -240,9 +248,7 @@ bool ProcessFrames(EnhanceFilter& f, std::int16_t* io, int count, const FilterCo
   int n = 0;
   while (n < count) {
     const Zone zone = ZoneOf(c, s.peak);
-    const bool unity = !gliding && s.enhanceGain == kFixOne && s.outGain == kFixOne && s.slow == kFixOne &&
-                       Follow(kFixOne, zone.slow) == kFixOne &&
-                       IsSettled(s.coef, WrapAdd(FixMul(kFixOne, c.CoefSlope), c.CoefBase));
+    const bool unity = !gliding && IsUnity(s, zone, c);
     if (gliding) {
       n = RunZone<kChannels, true, false>(s, c, zone, io, n, count, clipped);
 #if RUVOWF_VECTOR_KERNEL
@@ -347,6 +353,42 @@ bool EnhanceFilter::Process(std::int16_t* io, int count, int channels, const Fil
   return channels == 2 ? ProcessFrames<2>(*this, io, count, coefficients)
                        : ProcessFrames<1>(*this, io, count, coefficients);
 }
+
+std::pair<bool, bool> ProcessStereoPair(EnhanceFilter& a, std::int16_t* ioA, EnhanceFilter& b, std::int16_t* ioB,
+                                        int count, const FilterCoefficients& c) {
+  if (count <= 0) return {false, false};
+  bool clippedA = false, clippedB = false;
+  int n = 0;
+#if RUVOWF_VECTOR_KERNEL
+  // The pair runs only where both gains and targets have settled (a gliding
+  // filter takes the plain kernel) and in the same mode.
+  if (HasWideKernel() && AllSettled(a, c) && AllSettled(b, c)) {
+    KernelState sa = Load(a), sb = Load(b);
+    while (n < count) {
+      const Zone za = ZoneOf(c, sa.peak), zb = ZoneOf(c, sb.peak);
+      const bool unity = IsUnity(sa, za, c);
+      if (unity != IsUnity(sb, zb, c)) break;
+      n = unity ? RunZonePair<true>(sa, za, ioA, sb, zb, ioB, n, count, c, clippedA, clippedB)
+                : RunZonePair<false>(sa, za, ioA, sb, zb, ioB, n, count, c, clippedA, clippedB);
+      if (n < count) {
+        // Exact for the stream whose peak stayed in its zone too.
+        Adapt(c, sa);
+        Adapt(c, sb);
+        ++n;
+      }
+    }
+    Store(sa, a);
+    Store(sb, b);
+  }
+#endif
+  if (n < count) {
+    clippedA |= a.Process(ioA + 2 * n, count - n, 2, c);
+    clippedB |= b.Process(ioB + 2 * n, count - n, 2, c);
+  }
+  return {clippedA, clippedB};
+}
+
+bool PairsRunTogether() { return HasWideKernel(); }
 
 bool EnhanceFilter::AnalyseMono(const std::int16_t* samples, int count, PeakStats& stats) {
   return Analyse<1>(*this, samples, count, stats);

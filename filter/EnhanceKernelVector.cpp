@@ -1,12 +1,6 @@
-// The stereo kernel with both channels side by side in one SSE register.
-//
-// Lanes 0 and 2 of each register hold the left and the right channel's
-// value; lanes 1 and 3 carry whatever the operations leave there and are
-// never read. _mm_mul_epi32 multiplies exactly lanes 0 and 2 into two signed
-// 64-bit products, and the low 32 bits of product >> 24 are the same for a
-// logical and an arithmetic shift, which SSE4.1 lacks for 64-bit lanes; so
-// mul + srli is FixMul on both channels, wrapping like the scalar form.
-// Every other step is the scalar kernel's, in the same order.
+// The stereo kernel with both channels side by side in one SSE register,
+// the left in lane 0 and the right in lane 2; KernelSteps.h has the steps of
+// a frame, the scalar kernel's in the same order.
 //
 // This file is compiled for SSE4.1, and once more for AVX2 under other
 // names (VECTOR_KERNEL), where the compiler gives the same operations their
@@ -21,14 +15,13 @@
 #include <cstring>
 
 #include "EnhanceKernel.h"
+#include "KernelSteps.h"
 
 #ifndef VECTOR_KERNEL
 #define VECTOR_KERNEL(name) name
 #endif
 
 namespace {
-
-inline __m128i FixMulLanes(__m128i a, __m128i b) { return _mm_srli_epi64(_mm_mul_epi32(a, b), 24); }
 
 // Left in lane 0, right in lane 2.
 inline __m128i Pair(Fix left, Fix right) { return _mm_set_epi32(0, right, 0, left); }
@@ -60,17 +53,12 @@ int VECTOR_KERNEL(RunZoneStereoVector)(KernelState& state, const FilterCoefficie
   const __m128i fastStep = _mm_set1_epi32(fastRule.step);
   const __m128i fastLow = _mm_set1_epi32(fastRule.low);
   const __m128i fastHigh = _mm_set1_epi32(fastRule.high);
-  const __m128i outGain = _mm_set1_epi32(state.outGain);
-  const __m128i bassGain = _mm_set1_epi32(state.bassGain);
-  const __m128i trebleGain = _mm_set1_epi32(state.trebleGain);
-  const __m128i enhanceGain = _mm_set1_epi32(state.enhanceGain);
   Fix coef = state.coef, slow = state.slow, peak = state.peak;
-  __m128i fastV = _mm_set1_epi32(state.fast);
-  __m128i coefV = _mm_set1_epi32(coef);
-  __m128i low1 = Pair(state.low1[0], state.low1[1]);
-  __m128i low2 = Pair(state.low2[0], state.low2[1]);
-  __m128i prevHigh = Pair(state.prevHigh[0], state.prevHigh[1]);
-  __m128i prevDiff = Pair(state.prevDiff[0], state.prevDiff[1]);
+  GainLanes<Lanes128> g{_mm_set1_epi32(coef),         _mm_set1_epi32(state.bassGain), _mm_set1_epi32(state.trebleGain),
+                        _mm_set1_epi32(state.fast),   _mm_set1_epi32(slow),           _mm_set1_epi32(state.enhanceGain),
+                        _mm_set1_epi32(state.outGain)};
+  ChannelLanes<Lanes128> r{Pair(state.low1[0], state.low1[1]), Pair(state.low2[0], state.low2[1]),
+                           Pair(state.prevHigh[0], state.prevHigh[1]), Pair(state.prevDiff[0], state.prevDiff[1])};
   __m128i x = Pair(state.in[0], state.in[1]);
   __m128i out = Pair(state.out[0], state.out[1]);
   // The smallest and largest output before clipping, to tell afterwards
@@ -91,55 +79,36 @@ int VECTOR_KERNEL(RunZoneStereoVector)(KernelState& state, const FilterCoefficie
 
     if constexpr (!kUnity) {
       Approach(coef, WrapAdd(FixMul(slow, coefSlope), coefBase));
-      coefV = _mm_set1_epi32(coef);
+      g.coef = _mm_set1_epi32(coef);
+      g.slow = _mm_set1_epi32(slow);
     }
     Fix decayed = std::max<Fix>(0, peak - peakDecay);
-
-    const __m128i l1 = _mm_add_epi32(FixMulLanes(_mm_sub_epi32(x, low1), coefV), low1);
-    const __m128i l2 = _mm_add_epi32(FixMulLanes(_mm_sub_epi32(l1, low2), coefV), low2);
-    low1 = l1;
-    low2 = l2;
-    const __m128i b = FixMulLanes(l2, bassGain);
-    const __m128i bass = _mm_add_epi32(_mm_add_epi32(b, b), b);
-    const __m128i h = FixMulLanes(x, trebleGain);
-    const __m128i d = _mm_sub_epi32(prevHigh, h);
-    prevHigh = h;
-    const __m128i v = _mm_add_epi32(_mm_sub_epi32(prevDiff, d), bass);
-    prevDiff = d;
-    __m128i w = FixMulLanes(v, fastV);
-    if constexpr (!kUnity) w = FixMulLanes(FixMulLanes(w, _mm_set1_epi32(slow)), enhanceGain);
-    out = _mm_sub_epi32(x, _mm_slli_epi32(w, 4));
-
+    out = StepFrame<kUnity>(x, r, g);
     // Only a positive output raises the peak, so flooring instead of
     // truncating the division by 16 changes nothing.
-    const __m128i larger = _mm_max_epi32(out, _mm_shuffle_epi32(out, _MM_SHUFFLE(0, 0, 0, 2)));
-    peak = std::max(decayed, _mm_cvtsi128_si32(_mm_srai_epi32(larger, 4)));
+    peak = std::max(decayed, _mm_cvtsi128_si32(LargerChannel(out)));
 
-    __m128i scaled = out;
-    if constexpr (!kUnity) scaled = FixMulLanes(out, outGain);
-    // Division by 256 truncating toward zero: add 255 to negative values.
-    const __m128i rounding = _mm_srli_epi32(_mm_srai_epi32(scaled, 31), 24);
-    const __m128i o = _mm_shuffle_epi32(_mm_srai_epi32(_mm_add_epi32(scaled, rounding), 8), _MM_SHUFFLE(2, 2, 2, 0));
-    lowest = _mm_min_epi32(lowest, o);
-    highest = _mm_max_epi32(highest, o);
+    const __m128i o = OutputSamples<kUnity>(out, g);
+    lowest = Min(lowest, o);
+    highest = Max(highest, o);
     const std::int32_t packed = _mm_cvtsi128_si32(_mm_packs_epi32(o, o));  // saturates like the clip
     std::memcpy(frame, &packed, sizeof packed);
 
     // peak < bandLow || peak > bandHigh, in one comparison.
     if (static_cast<std::uint32_t>(peak) - static_cast<std::uint32_t>(bandLow) > bandWidth) break;
-    fastV = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(fastV, fastStep), fastLow), fastHigh);
+    g.fast = Min(Max(Add(g.fast, fastStep), fastLow), fastHigh);
     if constexpr (!kUnity) slow = Follow(slow, slowRule);
   }
 
   state.coef = coef;
-  state.fast = Lane(fastV, 0);
+  state.fast = Lane(g.fast, 0);
   state.slow = slow;
   state.peak = peak;
   for (int k = 0; k < 2; ++k) {
-    state.low1[k] = Lane(low1, 2 * k);
-    state.low2[k] = Lane(low2, 2 * k);
-    state.prevHigh[k] = Lane(prevHigh, 2 * k);
-    state.prevDiff[k] = Lane(prevDiff, 2 * k);
+    state.low1[k] = Lane(r.low1, 2 * k);
+    state.low2[k] = Lane(r.low2, 2 * k);
+    state.prevHigh[k] = Lane(r.prevHigh, 2 * k);
+    state.prevDiff[k] = Lane(r.prevDiff, 2 * k);
     state.in[k] = Lane(x, 2 * k);
     state.out[k] = Lane(out, 2 * k);
   }

@@ -24,7 +24,6 @@
 #include "CliCommands.h"
 #include "CliFailure.h"
 #include "CliOptions.h"
-#include "ConvertLoop.h"
 #include "CommandProgress.h"
 #include "StopSignal.h"
 
@@ -267,9 +266,6 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err) {
   }
   ProgressLine progress(converting ? "converting" : "scanning", weights);
   SharedCounters counters(count);
-  // With a file on every core, a conversion's helper thread would only
-  // take time from another file.
-  AllowFilterAhead(static_cast<long>(jobs) < cores);
   std::vector<double> fractions(count, 0);
 
   StopSignal stop;

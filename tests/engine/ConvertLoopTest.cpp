@@ -271,11 +271,11 @@ TEST_F(ConvertLoopTest, ConvertsAWaveFileReadFromDisk) {
   EXPECT_EQ(Written(), samples);
 }
 
-// --- Filtering ahead on a helper thread ----------------------------------------
+// --- Filtering a guess of the next slot alongside ------------------------------
 
 // Half a minute of tones over noise, in one-second sections whose levels
 // range from near silence to loud enough to clip, so that the filter's gains
-// move and the helper's guessed start states are sometimes wrong.
+// move and the guessed start states are sometimes wrong.
 std::vector<std::int16_t> Sections(std::size_t frames, int channels) {
   static constexpr double kLevels[] = {0.1, 0.6, 1.0, 0.3, 0.9, 0.02, 0.5};
   std::vector<std::int16_t> samples;
@@ -337,7 +337,7 @@ TEST_P(FilterAhead, GivesTheSamplesOfOneFilterRun) {
 }
 
 // The window may move a slider between blocks; from that block on the
-// samples follow the new setting, as without the helper.
+// samples follow the new setting, as without the guesses.
 TEST_P(FilterAhead, FollowsASliderMovedDuringTheConversion) {
   const AheadCase& c = GetParam();
   SetParameters(1, 1, c.amount, c.level);
