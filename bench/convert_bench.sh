@@ -81,7 +81,7 @@ echo "Results for $seconds s of 44100 Hz stereo (mean of $runs runs):"
 line "ruvowf-cli convert" "$c" ruvowf
 printf '  %-32s %sx real time\n' "" "$(ratio "$seconds" "$ruvowf")"
 line "sox bass +6 treble +6" "$c" sox ruvowf ", goal at least 2"
-line "ffmpeg -filter_threads 1" "$c" ffmpeg ruvowf ", goal at least 1.3"
+line "ffmpeg -filter_threads 1" "$c" ffmpeg ruvowf ", goal at least 2.5"
 line "cp" "$c" cp
 printf '  %-32s ruvowf-cli takes %sx the time of the copy\n' "" "$(ratio "$ruvowf" "$(mean "$c" cp)")"
 line "ruvowf-cli convert --auto-level" "$l" ruvowf-auto
@@ -112,7 +112,7 @@ line "ruvowf-cli convert (MP3)" "$d" ruvowf-mp3
 printf '  %-32s %s frames written (the source has %s)\n' "" "$frames" "$((seconds * 44100))"
 line "ffmpeg -filter_threads 1 (MP3)" "$d" ffmpeg-mp3 ruvowf-mp3 ", goal above 1"
 line "mpg123 -w (decoding alone)" "$d" mpg123
-printf '  %-32s ruvowf-cli takes %sx the time of mpg123 (goal at most 1.5)\n' "" \
+printf '  %-32s ruvowf-cli takes %sx the time of mpg123 (goal below 1)\n' "" \
   "$(ratio "$mp3_ruvowf" "$(mean "$d" mpg123)")"
 line "ruvowf-cli convert (48000 Hz)" "$d" ruvowf-48k
 line "sox -r 44100 bass treble" "$d" sox-48k ruvowf-48k ", goal at least 2"
