@@ -211,15 +211,13 @@ constexpr int kLeadInFrames = 4096;
 // Filters the slots in order on the caller's thread, calling the hooks
 // around every block.
 //
-// Where the processor runs two filters in one register (ProcessStereoPair),
-// each even slot of a stereo source is filtered together with a guess of the
-// next one: a copy of the filter, started from the exact state at the even
-// slot's start, first runs over the even slot's last frames and then over
-// the odd slot. The filter is deterministic, so once the exact state equals
-// the guess's state at a block boundary, every sample the guess wrote after
-// it is the exact sample. The odd slot then costs only that check, and the
-// blocks before the two states meet are redone from the kept raw samples.
-// The samples are those of one filter run from start to end.
+// Where the processor runs two filters in one register (ProcessPair), each
+// even slot is filtered together with a guess of the next one: a copy of the
+// filter, started from the exact state at the even slot's start, first runs
+// over the even slot's last frames and then over the odd slot. The filter is deterministic, so once the exact state
+// equals the guess's state at a block boundary, every sample the guess wrote after it is the exact sample. The odd slot
+// then costs only that check, and the blocks before the two states meet are redone from the kept raw samples. The
+// samples are those of one filter run from start to end.
 class SlotFilter {
  public:
   SlotFilter(EnhanceFilter& filter, const ConvertHooks& hooks, int channels, int sinkChannels)
@@ -228,7 +226,7 @@ class SlotFilter {
         channels_(channels),
         sinkChannels_(sinkChannels),
         coefficients_(Coefficients()) {
-    if (gFilterAhead && channels == 2 && PairsRunTogether()) guess_ = std::make_unique<Guess>();
+    if (gFilterAhead && PairsRunTogether()) guess_ = std::make_unique<Guess>();
     pieces_.reserve(Pipeline::kBlocks + 1);
   }
 
@@ -300,7 +298,7 @@ class SlotFilter {
     for (int b = 0; b < next.Count; ++b) {
       Pipeline::Block& block = next.Blocks[static_cast<std::size_t>(b)];
       const int frames = std::max(block.Frames, 0);
-      std::copy_n(block.Buffer.data(), 2 * frames, guess_->Raw[static_cast<std::size_t>(b)].data());
+      std::copy_n(block.Buffer.data(), channels_ * frames, guess_->Raw[static_cast<std::size_t>(b)].data());
       pieces_.push_back({block.Buffer.data(), frames, b});
       guess_->Overflow[static_cast<std::size_t>(b)] = false;
     }
@@ -318,15 +316,15 @@ class SlotFilter {
     while (at < frames && piece_ < pieces_.size()) {
       Piece& piece = pieces_[piece_];
       const int together = std::min(frames - at, piece.Count - done_);
-      const auto [exact, guessed] =
-          ProcessStereoPair(filter_, buffer + 2 * at, guesser_, piece.Frames + 2 * done_, together, Coefficients());
+      const auto [exact, guessed] = ProcessPair(filter_, buffer + channels_ * at, guesser_,
+                                                piece.Frames + channels_ * done_, together, channels_, Coefficients());
       overflow |= exact;
       if (piece.Block >= 0) guess_->Overflow[static_cast<std::size_t>(piece.Block)] |= guessed;
       at += together;
       done_ += together;
       SkipFinishedPieces();
     }
-    if (at < frames) overflow |= filter_.ProcessStereo(buffer + 2 * at, frames - at);
+    if (at < frames) overflow |= Process(buffer + channels_ * at, frames - at);
     return overflow;
   }
 
@@ -349,7 +347,8 @@ class SlotFilter {
   void FinishGuess() {
     while (piece_ < pieces_.size()) {
       Piece& piece = pieces_[piece_];
-      const bool overflow = guesser_.ProcessStereo(piece.Frames + 2 * done_, piece.Count - done_);
+      const bool overflow =
+          guesser_.Process(piece.Frames + channels_ * done_, piece.Count - done_, channels_, Coefficients());
       if (piece.Block >= 0) guess_->Overflow[static_cast<std::size_t>(piece.Block)] |= overflow;
       done_ = piece.Count;
       SkipFinishedPieces();
@@ -371,7 +370,7 @@ class SlotFilter {
     std::int16_t* to = guess_->LeadIn.data();
     for (int b = first; b < slot.Count; ++b) {
       const Pipeline::Block& block = slot.Blocks[static_cast<std::size_t>(b)];
-      to = std::copy_n(block.Buffer.data() + 2 * skip, 2 * (std::max(block.Frames, 0) - skip), to);
+      to = std::copy_n(block.Buffer.data() + channels_ * skip, channels_ * (std::max(block.Frames, 0) - skip), to);
       skip = 0;
     }
     return std::min(frames, kLeadInFrames);

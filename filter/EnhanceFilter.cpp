@@ -354,8 +354,8 @@ bool EnhanceFilter::Process(std::int16_t* io, int count, int channels, const Fil
                        : ProcessFrames<1>(*this, io, count, coefficients);
 }
 
-std::pair<bool, bool> ProcessStereoPair(EnhanceFilter& a, std::int16_t* ioA, EnhanceFilter& b, std::int16_t* ioB,
-                                        int count, const FilterCoefficients& c) {
+std::pair<bool, bool> ProcessPair(EnhanceFilter& a, std::int16_t* ioA, EnhanceFilter& b, std::int16_t* ioB, int count,
+                                  int channels, const FilterCoefficients& c) {
   if (count <= 0) return {false, false};
   bool clippedA = false, clippedB = false;
   int n = 0;
@@ -368,8 +368,13 @@ std::pair<bool, bool> ProcessStereoPair(EnhanceFilter& a, std::int16_t* ioA, Enh
       const Zone za = ZoneOf(c, sa.peak), zb = ZoneOf(c, sb.peak);
       const bool unity = IsUnity(sa, za, c);
       if (unity != IsUnity(sb, zb, c)) break;
-      n = unity ? RunZonePair<true>(sa, za, ioA, sb, zb, ioB, n, count, c, clippedA, clippedB)
-                : RunZonePair<false>(sa, za, ioA, sb, zb, ioB, n, count, c, clippedA, clippedB);
+      if (channels == 2) {
+        n = unity ? RunZonePair<true>(sa, za, ioA, sb, zb, ioB, n, count, c, clippedA, clippedB)
+                  : RunZonePair<false>(sa, za, ioA, sb, zb, ioB, n, count, c, clippedA, clippedB);
+      } else {
+        n = unity ? RunZoneMonoPair<true>(sa, za, ioA, sb, zb, ioB, n, count, c, clippedA, clippedB)
+                  : RunZoneMonoPair<false>(sa, za, ioA, sb, zb, ioB, n, count, c, clippedA, clippedB);
+      }
       if (n < count) {
         // Exact for the stream whose peak stayed in its zone too.
         Adapt(c, sa);
@@ -382,8 +387,8 @@ std::pair<bool, bool> ProcessStereoPair(EnhanceFilter& a, std::int16_t* ioA, Enh
   }
 #endif
   if (n < count) {
-    clippedA |= a.Process(ioA + 2 * n, count - n, 2, c);
-    clippedB |= b.Process(ioB + 2 * n, count - n, 2, c);
+    clippedA |= a.Process(ioA + channels * n, count - n, channels, c);
+    clippedB |= b.Process(ioB + channels * n, count - n, channels, c);
   }
   return {clippedA, clippedB};
 }

@@ -65,12 +65,13 @@ class EnhanceFilter {
   bool AnalyseStereo(const std::int16_t* frames, int count, PeakStats& stats);
 };
 
-// Two filters over `count` stereo frames each, `a` in place on ioA and `b` on
-// ioB: the same samples and states as a.Process(ioA, count, 2, c) and
-// b.Process(ioB, count, 2, c), in less time than the two take one after the
-// other where the processor can run both at once. Returns their clip flags.
-std::pair<bool, bool> ProcessStereoPair(EnhanceFilter& a, std::int16_t* ioA, EnhanceFilter& b, std::int16_t* ioB,
-                                        int count, const FilterCoefficients& c);
-// True where ProcessStereoPair runs the two filters together; elsewhere it
-// runs one after the other.
+// Two filters over `count` frames of 1 or 2 channels each, `a` in place on
+// ioA and `b` on ioB: the same samples and states as a.Process(ioA, count,
+// channels, c) and b.Process(ioB, count, channels, c), in less time than the
+// two take one after the other where the processor can run both at once.
+// Returns their clip flags.
+std::pair<bool, bool> ProcessPair(EnhanceFilter& a, std::int16_t* ioA, EnhanceFilter& b, std::int16_t* ioB, int count,
+                                  int channels, const FilterCoefficients& c);
+// True where ProcessPair runs the two filters together; elsewhere it runs
+// one after the other.
 bool PairsRunTogether();

@@ -56,6 +56,13 @@ template <bool kUnity>
 int RunZonePair(KernelState& sa, const Zone& za, std::int16_t* ioA, KernelState& sb, const Zone& zb, std::int16_t* ioB,
                 int begin, int count, const FilterCoefficients& c, bool& clippedA, bool& clippedB);
 
+// The same for two mono filters, each in one lane of an SSE register.
+// Needs HasWideKernel() (its file is compiled for AVX2).
+template <bool kUnity>
+int RunZoneMonoPair(KernelState& sa, const Zone& za, std::int16_t* ioA, KernelState& sb, const Zone& zb,
+                    std::int16_t* ioB, int begin, int count, const FilterCoefficients& c, bool& clippedA,
+                    bool& clippedB);
+
 // The same two for AVX2 processors; they need HasWideKernel().
 template <bool kUnity>
 int RunZoneStereoVectorWide(KernelState& state, const FilterCoefficients& c, const Zone& zone, std::int16_t* io,

@@ -25,6 +25,9 @@ inline __m128i Max(__m128i a, __m128i b) { return _mm_max_epi32(a, b); }
 // srli is FixMul on both channels, wrapping like the scalar form.
 inline __m128i FixMulLanes(__m128i a, __m128i b) { return _mm_srli_epi64(_mm_mul_epi32(a, b), 24); }
 inline __m128i TimesSixteen(__m128i a) { return _mm_slli_epi32(a, 4); }
+// The high 32 bits of each 64-bit product of lanes 0 and 2, into lanes 0
+// and 2.
+inline __m128i FixMulHigh(__m128i a, __m128i b) { return _mm_srli_epi64(_mm_mul_epi32(a, b), 32); }
 inline __m128i DivideTruncating(__m128i a) {
   // Division by 256 truncating toward zero: add 255 to negative values.
   return _mm_srai_epi32(_mm_add_epi32(a, _mm_srli_epi32(_mm_srai_epi32(a, 31), 24)), 8);
@@ -43,6 +46,7 @@ inline __m256i Min(__m256i a, __m256i b) { return _mm256_min_epi32(a, b); }
 inline __m256i Max(__m256i a, __m256i b) { return _mm256_max_epi32(a, b); }
 inline __m256i FixMulLanes(__m256i a, __m256i b) { return _mm256_srli_epi64(_mm256_mul_epi32(a, b), 24); }
 inline __m256i TimesSixteen(__m256i a) { return _mm256_slli_epi32(a, 4); }
+inline __m256i FixMulHigh(__m256i a, __m256i b) { return _mm256_srli_epi64(_mm256_mul_epi32(a, b), 32); }
 inline __m256i DivideTruncating(__m256i a) {
   return _mm256_srai_epi32(_mm256_add_epi32(a, _mm256_srli_epi32(_mm256_srai_epi32(a, 31), 24)), 8);
 }

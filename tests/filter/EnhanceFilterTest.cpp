@@ -478,6 +478,7 @@ TEST_F(FilterTest, EveryKernelFollowsTheGainsThroughASlowSwell) {
 
 struct PairCase {
   const char* name;
+  int channels;
   double amount;
   double level;
   bool softStart;
@@ -492,23 +493,24 @@ class PairedFilters : public FilterTest, public testing::WithParamInterface<Pair
 TEST_P(PairedFilters, GiveWhatEachGivesAlone) {
   const PairCase& p = GetParam();
   constexpr int kFrames = 120000;
-  const Samples signalA = TestSignal(2 * kFrames, 3, p.loudnessA);
-  const Samples signalB = TestSignal(2 * kFrames, 8, p.loudnessB);
+  const std::size_t channels = std::size_t(p.channels);
+  const Samples signalA = TestSignal(channels * kFrames, 3, p.loudnessA);
+  const Samples signalB = TestSignal(channels * kFrames, 8, p.loudnessB);
   EnhanceFilter alone[2] = {MakeFilter(p.amount, p.level, p.softStart), MakeFilter(p.amount, p.level, p.softStart)};
   // B starts later in its signal, with gains and registers of its own.
-  Samples lead = TestSignal(2 * 7000, 5, 1.0);
-  alone[1].ProcessStereo(lead.data(), 7000);
+  Samples lead = TestSignal(channels * 7000, 5, 1.0);
+  alone[1].Process(lead.data(), 7000, p.channels, Coefficients());
   EnhanceFilter paired[2] = {alone[0], alone[1]};
   Samples outAlone[2] = {signalA, signalB};
   Samples outPaired[2] = {signalA, signalB};
   int start = 0;
   for (int block = 0; start < kFrames; ++block) {
     const int frames = std::min(1 + (block * 1499) % 4096, kFrames - start);
-    const std::size_t at = std::size_t(2 * start);
-    const bool clippedA = alone[0].ProcessStereo(outAlone[0].data() + at, frames);
-    const bool clippedB = alone[1].ProcessStereo(outAlone[1].data() + at, frames);
-    const auto [pairedA, pairedB] = ProcessStereoPair(paired[0], outPaired[0].data() + at, paired[1],
-                                                      outPaired[1].data() + at, frames, Coefficients());
+    const std::size_t at = channels * std::size_t(start);
+    const bool clippedA = alone[0].Process(outAlone[0].data() + at, frames, p.channels, Coefficients());
+    const bool clippedB = alone[1].Process(outAlone[1].data() + at, frames, p.channels, Coefficients());
+    const auto [pairedA, pairedB] = ProcessPair(paired[0], outPaired[0].data() + at, paired[1],
+                                                outPaired[1].data() + at, frames, p.channels, Coefficients());
     ASSERT_EQ(pairedA, clippedA) << "block " << block;
     ASSERT_EQ(pairedB, clippedB) << "block " << block;
     start += frames;
@@ -520,11 +522,15 @@ TEST_P(PairedFilters, GiveWhatEachGivesAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, PairedFilters,
-                         testing::Values(PairCase{"Unity", 0.5, 0.5, true, 1.0, 0.3},
-                                         PairCase{"LoudBoth", 1.0, 1.0, true, 1.0, 1.0},
-                                         PairCase{"Enhancing", 0.25, 1.0, false, 1.0, 0.6},
-                                         PairCase{"QuietAgainstLoud", 0.75, 0.8, true, 0.05, 1.0},
-                                         PairCase{"Off", 0.0, 1.0, false, 1.0, 1.0}),
+                         testing::Values(PairCase{"Unity", 2, 0.5, 0.5, true, 1.0, 0.3},
+                                         PairCase{"LoudBoth", 2, 1.0, 1.0, true, 1.0, 1.0},
+                                         PairCase{"Enhancing", 2, 0.25, 1.0, false, 1.0, 0.6},
+                                         PairCase{"QuietAgainstLoud", 2, 0.75, 0.8, true, 0.05, 1.0},
+                                         PairCase{"Off", 2, 0.0, 1.0, false, 1.0, 1.0},
+                                         PairCase{"MonoUnity", 1, 0.5, 0.5, true, 1.0, 0.3},
+                                         PairCase{"MonoLoudBoth", 1, 1.0, 1.0, true, 1.0, 1.0},
+                                         PairCase{"MonoEnhancing", 1, 0.25, 1.0, false, 1.0, 0.6},
+                                         PairCase{"MonoQuietAgainstLoud", 1, 0.75, 0.8, true, 0.05, 1.0}),
                          [](const testing::TestParamInfo<PairCase>& info) { return info.param.name; });
 
 // The stereo analysis runs in vector registers where the processor allows;
