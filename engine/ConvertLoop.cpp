@@ -214,10 +214,12 @@ constexpr int kLeadInFrames = 4096;
 // Where the processor runs two filters in one register (ProcessPair), each
 // even slot is filtered together with a guess of the next one: a copy of the
 // filter, started from the exact state at the even slot's start, first runs
-// over the even slot's last frames and then over the odd slot. The filter is deterministic, so once the exact state
-// equals the guess's state at a block boundary, every sample the guess wrote after it is the exact sample. The odd slot
-// then costs only that check, and the blocks before the two states meet are redone from the kept raw samples. The
-// samples are those of one filter run from start to end.
+// over the even slot's last frames and then over the odd slot. The filter is
+// deterministic, so once the exact state equals the guess's state at a block
+// boundary, every sample the guess wrote after it is the exact sample. The
+// odd slot then costs only that check, and the blocks before the two states
+// meet are redone from the kept raw samples. The samples are those of one
+// filter run from start to end.
 class SlotFilter {
  public:
   SlotFilter(EnhanceFilter& filter, const ConvertHooks& hooks, int channels, int sinkChannels)
