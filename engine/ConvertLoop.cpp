@@ -241,10 +241,7 @@ class SlotFilter {
   // False when a stop or a failed source ended the loop at one of its
   // blocks.
   bool Filter(std::uint64_t k, Pipeline::Slot& slot, Pipeline::Slot* next) {
-    if (next) {
-      StartGuess(*next, slot);
-      nextSlot_ = k + 1;
-    }
+    if (next) StartGuess(*next, slot);
     const bool guessed = guessedSlot_ == k;
     bool agreed = guessed && guessesHold_ && filter_ == guess_->Start;
     for (int b = 0; b < slot.Count; ++b) {
@@ -270,7 +267,7 @@ class SlotFilter {
       Call(hooks_.ShowProgress);
       if ((hooks_.StopRequested && hooks_.StopRequested()) || block.Mark.SourceFailed) return false;
     }
-    if (next) FinishGuess();
+    if (next) FinishGuess(k + 1);
     return true;
   }
 
@@ -290,9 +287,7 @@ class SlotFilter {
     int Block = -1;  // -1 for the lead-in
   };
 
-  bool Process(std::int16_t* buffer, int frames) {
-    return channels_ == 2 ? filter_.ProcessStereo(buffer, frames) : filter_.ProcessMono(buffer, frames);
-  }
+  bool Process(std::int16_t* buffer, int frames) { return filter_.Process(buffer, frames, channels_, Coefficients()); }
 
   void StartGuess(Pipeline::Slot& next, const Pipeline::Slot& slot) {
     pieces_.clear();
@@ -345,8 +340,8 @@ class SlotFilter {
     }
   }
 
-  // Filters what the even slot left of the guess, alone.
-  void FinishGuess() {
+  // Filters what the even slot left of the guess of slot `guessed`, alone.
+  void FinishGuess(std::uint64_t guessed) {
     while (piece_ < pieces_.size()) {
       Piece& piece = pieces_[piece_];
       const bool overflow =
@@ -355,7 +350,7 @@ class SlotFilter {
       done_ = piece.Count;
       SkipFinishedPieces();
     }
-    guessedSlot_ = nextSlot_;
+    guessedSlot_ = guessed;
   }
 
   // Copies the last frames of `slot` (up to kLeadInFrames) in order to the
@@ -392,7 +387,6 @@ class SlotFilter {
   std::size_t piece_ = 0;
   int done_ = 0;  // frames of pieces_[piece_] filtered
   std::uint64_t guessedSlot_ = UINT64_MAX;
-  std::uint64_t nextSlot_ = UINT64_MAX;
 };
 
 }  // namespace

@@ -50,9 +50,8 @@ class EnhanceFilter {
   // to be clipped to the 16-bit range. A count of 0 or less does nothing.
   bool ProcessMono(std::int16_t* samples, int count);
   bool ProcessStereo(std::int16_t* frames, int count);
-  // The same with a given coefficient record instead of the process-wide
-  // one, for a thread that must not read the record while the window may
-  // write it.
+  // Either of the two, by `channels` (1 or 2), with a given coefficient
+  // record instead of the process-wide one.
   bool Process(std::int16_t* io, int count, int channels, const FilterCoefficients& coefficients);
 
   // Two filters in the same state turn the same input into the same

@@ -47,6 +47,12 @@ int RunZoneStereoVector(KernelState& state, const FilterCoefficients& c, const Z
 // same records as the scalar analysis. Needs HasVectorKernel().
 void AnalyseStereoVector(EnhanceFilter& f, const std::int16_t* frames, int count, PeakStats& stats);
 
+// The same two for AVX2 processors; they need HasWideKernel().
+template <bool kUnity>
+int RunZoneStereoVectorWide(KernelState& state, const FilterCoefficients& c, const Zone& zone, std::int16_t* io,
+                            int begin, int count, bool& clipped);
+void AnalyseStereoVectorWide(EnhanceFilter& f, const std::int16_t* frames, int count, PeakStats& stats);
+
 // Two filters' stereo frames [begin, count) at once, each in its own zone,
 // with the same samples and states as RunZoneStereoVector on each alone.
 // Both must be in unity mode or neither. Stops after the first frame whose
@@ -62,12 +68,6 @@ template <bool kUnity>
 int RunZoneMonoPair(KernelState& sa, const Zone& za, std::int16_t* ioA, KernelState& sb, const Zone& zb,
                     std::int16_t* ioB, int begin, int count, const FilterCoefficients& c, bool& clippedA,
                     bool& clippedB);
-
-// The same two for AVX2 processors; they need HasWideKernel().
-template <bool kUnity>
-int RunZoneStereoVectorWide(KernelState& state, const FilterCoefficients& c, const Zone& zone, std::int16_t* io,
-                            int begin, int count, bool& clipped);
-void AnalyseStereoVectorWide(EnhanceFilter& f, const std::int16_t* frames, int count, PeakStats& stats);
 
 // |a| < |b| without overflow at -2^31.
 inline bool SmallerMagnitude(Fix a, Fix b) { return std::llabs(std::int64_t{a}) < std::llabs(std::int64_t{b}); }

@@ -23,14 +23,6 @@
 
 namespace {
 
-inline bool LeftBand(Fix peak, Fix bandLow, std::uint32_t bandWidth) {
-  return static_cast<std::uint32_t>(peak) - static_cast<std::uint32_t>(bandLow) > bandWidth;
-}
-
-inline std::uint32_t BandWidth(const Zone& zone) {
-  return static_cast<std::uint32_t>(zone.bandHigh) - static_cast<std::uint32_t>(zone.bandLow);
-}
-
 // Where two stereo filters sit: A in the lower half of a 256-bit register,
 // B in the upper one, each with its channels in lanes 0 and 2 of its half.
 struct StereoPair {
@@ -76,10 +68,9 @@ struct MonoPair {
   static __m128i Both(Fix a, Fix b) { return _mm_setr_epi32(a, a, b, b); }
   static __m128i Registers(const Fix (&a)[2], const Fix (&b)[2]) { return Both(a[0], b[0]); }
   static __m128i Samples(const std::int16_t* sampleA, const std::int16_t* sampleB) {
-    static const __m128i spread = _mm_setr_epi8(-1, -1, 0, 1, -1, -1, -1, -1, -1, -1, 2, 3, -1, -1, -1, -1);
     const std::uint32_t pair =
         static_cast<std::uint16_t>(*sampleA) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(*sampleB)) << 16;
-    return _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<std::int32_t>(pair)), spread);
+    return SampleTops(static_cast<std::int32_t>(pair));
   }
   static void Peaks(__m128i out, Fix& a, Fix& b) {
     const __m128i sixteenth = _mm_srai_epi32(out, 4);
@@ -129,7 +120,6 @@ int RunPair(KernelState& sa, const Zone& za, std::int16_t* ioA, KernelState& sb,
   constexpr int kChannels = Layout::kChannels;
   [[maybe_unused]] const Fix coefSlope = c.CoefSlope, coefBase = c.CoefBase;
   const Fix peakDecay = c.PeakDecay;
-  // Each zone holds the peak it was made for, so bandLow <= bandHigh.
   const Fix bandLowA = za.bandLow, bandLowB = zb.bandLow;
   const std::uint32_t bandWidthA = BandWidth(za), bandWidthB = BandWidth(zb);
   [[maybe_unused]] const ZoneRule slowRuleA = za.slow, slowRuleB = zb.slow;

@@ -40,14 +40,10 @@ int VECTOR_KERNEL(RunZoneStereoVector)(KernelState& state, const FilterCoefficie
   [[maybe_unused]] const Fix coefSlope = c.CoefSlope, coefBase = c.CoefBase;
   const Fix peakDecay = c.PeakDecay;
   const ZoneRule fastRule = zone.fast, slowRule = zone.slow;
-  // The zone holds the peak it was made for, so bandLow <= bandHigh.
   const Fix bandLow = zone.bandLow;
-  const std::uint32_t bandWidth = static_cast<std::uint32_t>(zone.bandHigh) - static_cast<std::uint32_t>(bandLow);
+  const std::uint32_t bandWidth = BandWidth(zone);
 
   const __m128i inGain = _mm_set1_epi32(state.inGain);
-  // A frame's two samples into the top halves of lanes 0 and 2: each lane
-  // reads as the sample x 2^16.
-  const __m128i spread = _mm_setr_epi8(-1, -1, 0, 1, -1, -1, -1, -1, -1, -1, 2, 3, -1, -1, -1, -1);
   // The fast gain in every lane, following its rule there: the same
   // steps as Follow, without a trip through a general register each frame.
   const __m128i fastStep = _mm_set1_epi32(fastRule.step);
@@ -74,8 +70,7 @@ int VECTOR_KERNEL(RunZoneStereoVector)(KernelState& state, const FilterCoefficie
     // FixMul(s x 256, g) is floor(s x g / 2^16): here the low 32 bits of
     // (s x 2^16) x g / 2^32, which fits 64 bits since |s| <= 2^15 and
     // |g| <= 2^31.
-    const __m128i samples = _mm_shuffle_epi8(_mm_cvtsi32_si128(pair), spread);
-    x = _mm_srli_epi64(_mm_mul_epi32(samples, inGain), 32);
+    x = FixMulHigh(SampleTops(pair), inGain);
 
     if constexpr (!kUnity) {
       Approach(coef, WrapAdd(FixMul(slow, coefSlope), coefBase));
@@ -94,8 +89,7 @@ int VECTOR_KERNEL(RunZoneStereoVector)(KernelState& state, const FilterCoefficie
     const std::int32_t packed = _mm_cvtsi128_si32(_mm_packs_epi32(o, o));  // saturates like the clip
     std::memcpy(frame, &packed, sizeof packed);
 
-    // peak < bandLow || peak > bandHigh, in one comparison.
-    if (static_cast<std::uint32_t>(peak) - static_cast<std::uint32_t>(bandLow) > bandWidth) break;
+    if (LeftBand(peak, bandLow, bandWidth)) break;
     g.fast = Min(Max(Add(g.fast, fastStep), fastLow), fastHigh);
     if constexpr (!kUnity) slow = Follow(slow, slowRule);
   }

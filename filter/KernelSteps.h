@@ -11,6 +11,8 @@
 
 #include <immintrin.h>
 
+#include <cstdint>
+
 #include "EnhanceKernel.h"
 
 namespace {
@@ -38,6 +40,12 @@ inline __m128i LargerChannel(__m128i a) {
 }
 // Lanes 0 and 2 to lanes 0 and 1.
 inline __m128i Gather(__m128i a) { return _mm_shuffle_epi32(a, _MM_SHUFFLE(2, 2, 2, 0)); }
+// Two 16-bit samples, the first in the low half of `pair`, into the top
+// halves of lanes 0 and 2: each lane reads as its sample x 2^16.
+inline __m128i SampleTops(std::int32_t pair) {
+  return _mm_shuffle_epi8(_mm_cvtsi32_si128(pair),
+                          _mm_setr_epi8(-1, -1, 0, 1, -1, -1, -1, -1, -1, -1, 2, 3, -1, -1, -1, -1));
+}
 
 #ifdef __AVX2__
 inline __m256i Add(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
@@ -66,6 +74,16 @@ struct Lanes256 {
   using V = __m256i;
 };
 #endif
+
+// Whether a peak lies outside its zone's [bandLow, bandLow + bandWidth], in
+// one comparison. A zone holds the peak it was made for, so its band is
+// never empty.
+inline bool LeftBand(Fix peak, Fix bandLow, std::uint32_t bandWidth) {
+  return static_cast<std::uint32_t>(peak) - static_cast<std::uint32_t>(bandLow) > bandWidth;
+}
+inline std::uint32_t BandWidth(const Zone& zone) {
+  return static_cast<std::uint32_t>(zone.bandHigh) - static_cast<std::uint32_t>(zone.bandLow);
+}
 
 // The registers a frame moves on, per channel.
 template <typename W>

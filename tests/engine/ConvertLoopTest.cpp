@@ -327,12 +327,7 @@ TEST_P(FilterAhead, GivesTheSamplesOfOneFilterRun) {
   std::vector<std::int16_t> whole = source;
   EnhanceFilter reference;
   reference.Reset();
-  const int frames = int(source.size()) / c.sourceChannels;
-  if (c.sourceChannels == 2) {
-    reference.ProcessStereo(whole.data(), frames);
-  } else {
-    reference.ProcessMono(whole.data(), frames);
-  }
+  reference.Process(whole.data(), int(source.size()) / c.sourceChannels, c.sourceChannels, Coefficients());
   EXPECT_EQ(Convert(source, c.sourceChannels, true), Expected(whole, c.sourceChannels, c.writerChannels));
 }
 
