@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <string>
 
-#include "FilterCoefficients.h"
 #include "FirstPaintProbe.h"
 #include "Installation.h"
 #include "InstanceLock.h"
@@ -44,7 +43,6 @@ void CloseForSessionEnd(QWidget* mainWindow) {
 
 int main(int argc, char** argv) {
   InstanceLock lock(InstanceLockName);
-  SoftStart = false;
   const std::string argument = AbsoluteArgument(argc > 1 ? argv[1] : "");
   if (lock.HeldByAnotherInstance()) {
     // No window, no settings: the running instance opens the file.

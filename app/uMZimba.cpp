@@ -25,7 +25,6 @@
 #include <utility>
 
 #include "ActionLink.h"
-#include "FilterCoefficients.h"
 #include "MyHSlide.h"
 #include "OpenChannelServer.h"
 #include "PictureTray.h"
@@ -703,6 +702,7 @@ void TFZimba::StopAndWait() {
 
 void TFZimba::ApplyFilterMode() {
   if (auto* mode1 = findChild<QAction*>(QStringLiteral("Tesviamode11"))) SoftStart = mode1->isChecked();
+  Control.Filter.SoftStart = SoftStart;
   Control.ResetFilter();
 }
 

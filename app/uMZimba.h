@@ -158,6 +158,9 @@ class TFZimba : public QMainWindow {
   bool StopRequested = false;                               // playback, conversion and scan stop on it
   bool FadeOutPending = false;                              // the first block read while stopping fades out
   bool TaskRunning = false;                                 // a conversion or a level scan runs
+  // Tesvia Filter Mode 1: each playback and conversion fades the filter in.
+  // Taken from the mode menu at each start and handed to the filter.
+  bool SoftStart = false;
   FilterControl Control;
 
   // ---- Operations the commands share ----

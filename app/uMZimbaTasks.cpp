@@ -192,7 +192,8 @@ TaskResult TFZimba::ConvertTo(const QString& target, int channels, const std::op
     const std::string file = QFile::encodeName(target).toStdString();
     if (goal) {
       Engine::GoalReached reached;
-      const TaskResult result = engine_.ConvertToLoudness(file, channels, Control, *goal, hooks, reached);
+      const TaskResult result =
+          engine_.ConvertToLoudness(file, channels, Control.Filter, Control.Parameters(), *goal, hooks, reached);
       report = GoalText(reached);
       return result;
     }
@@ -232,7 +233,8 @@ TaskResult TFZimba::ScanInputLevel() {
   ProgressBarDisplay display(statusProgress.get(), true);
   QString report;
   const TaskResult result = RunBusy([&](ConvertHooks& hooks) {
-    const TaskResult scanned = engine_.ScanLevel(Control, display, hooks, ChosenChannels());
+    const TaskResult scanned = engine_.ScanLevel(Control.Filter, Control.Stats, display, hooks, ChosenChannels());
+    if (scanned.IsDone()) Control.ApplyScanResult();
     if (!scanned.IsDone() || !MeasureLoudness1->isChecked()) return scanned;
     // What Convert would write at the level found.
     ApplyFilterMode();

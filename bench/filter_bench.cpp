@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "EnhanceFilter.h"
-#include "FilterCoefficients.h"
 
 namespace {
 
@@ -27,9 +26,9 @@ std::vector<std::int16_t> Signal(int channels) {
 }
 
 EnhanceFilter MiddleFilter() {
-  SetParameters(1, 1, 0.25, 0.5);
-  SoftStart = true;
   EnhanceFilter filter;
+  filter.SetParameters(1, 1, 0.25, 0.5);
+  filter.SoftStart = true;
   filter.Reset();
   return filter;
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "EnhanceFilter.h"
-#include "FilterCoefficients.h"
 #include "TMWaveFile.h"
 
 namespace {
@@ -200,8 +199,6 @@ class Pipeline {
   std::thread writer_;
 };
 
-bool gFilterAhead = true;
-
 // The frames before a slot that a guess filters first, to bring its start
 // state close to the exact one. On music-like sources, after this many the
 // two agree at the start of nearly every slot, and where they do not, they
@@ -223,43 +220,39 @@ constexpr int kLeadInFrames = 4096;
 class SlotFilter {
  public:
   SlotFilter(EnhanceFilter& filter, const ConvertHooks& hooks, int channels, int sinkChannels)
-      : filter_(filter),
-        hooks_(hooks),
-        channels_(channels),
-        sinkChannels_(sinkChannels),
-        coefficients_(Coefficients()) {
-    if (gFilterAhead && PairsRunTogether()) guess_ = std::make_unique<Guess>();
+      : filter_(filter), hooks_(hooks), channels_(channels), sinkChannels_(sinkChannels) {
+    if (KernelToRun(filter.Kernel) == FilterKernel::WideGuessing) guess_ = std::make_unique<Guess>();
     pieces_.reserve(Pipeline::kBlocks + 1);
   }
 
   // Whether slot k should be filtered together with a guess of slot k + 1.
-  bool WantsNext(std::uint64_t k, const Pipeline::Slot& slot) const {
-    return guess_ && guessesHold_ && k % 2 == 0 && !slot.Last;
-  }
+  bool WantsNext(std::uint64_t k, const Pipeline::Slot& slot) const { return guess_ && k % 2 == 0 && !slot.Last; }
 
   // Filters slot k, with `next`, slot k + 1, guessed alongside when given.
   // False when a stop or a failed source ended the loop at one of its
   // blocks.
   bool Filter(std::uint64_t k, Pipeline::Slot& slot, Pipeline::Slot* next) {
     if (next) StartGuess(*next, slot);
+    // The filter's settings are part of its state: a slider moved since the
+    // guess was made makes the two differ, and the blocks are redone.
     const bool guessed = guessedSlot_ == k;
-    bool agreed = guessed && guessesHold_ && filter_ == guess_->Start;
+    bool agreed = guessed && filter_ == guess_->Start;
     for (int b = 0; b < slot.Count; ++b) {
       if (b > 0) Call(hooks_.PumpMessages);
-      if (guessesHold_ && !(Coefficients() == coefficients_)) guessesHold_ = agreed = false;
       Pipeline::Block& block = slot.Blocks[static_cast<std::size_t>(b)];
       if (hooks_.BlockTaken) hooks_.BlockTaken(block.Mark);
       std::int16_t* buffer = block.Buffer.data();
       const int frames = block.Frames;
       const auto index = static_cast<std::size_t>(b);
       bool overflow = false;
+      if (guessed) Count(agreed ? &GuessCounts::BlocksKept : &GuessCounts::BlocksRedone);
       if (agreed) {
         overflow = guess_->Overflow[index];
         filter_ = guess_->After[index];
       } else {
         if (guessed) std::copy_n(guess_->Raw[index].data(), std::max(frames, 0) * channels_, buffer);
         overflow = next ? FilterWithGuess(buffer, frames) : Process(buffer, frames);
-        agreed = guessed && guessesHold_ && filter_ == guess_->After[index];
+        agreed = guessed && filter_ == guess_->After[index];
       }
       if (channels_ == 2 && sinkChannels_ == 1) MixToMono(buffer, frames);
       if (channels_ == 1 && sinkChannels_ == 2) SpreadToStereo(buffer, frames);
@@ -287,7 +280,7 @@ class SlotFilter {
     int Block = -1;  // -1 for the lead-in
   };
 
-  bool Process(std::int16_t* buffer, int frames) { return filter_.Process(buffer, frames, channels_, Coefficients()); }
+  bool Process(std::int16_t* buffer, int frames) { return filter_.Process(buffer, frames, channels_); }
 
   void StartGuess(Pipeline::Slot& next, const Pipeline::Slot& slot) {
     pieces_.clear();
@@ -314,7 +307,7 @@ class SlotFilter {
       Piece& piece = pieces_[piece_];
       const int together = std::min(frames - at, piece.Count - done_);
       const auto [exact, guessed] = ProcessPair(filter_, buffer + channels_ * at, guesser_,
-                                                piece.Frames + channels_ * done_, together, channels_, Coefficients());
+                                                piece.Frames + channels_ * done_, together, channels_);
       overflow |= exact;
       if (piece.Block >= 0) guess_->Overflow[static_cast<std::size_t>(piece.Block)] |= guessed;
       at += together;
@@ -344,13 +337,17 @@ class SlotFilter {
   void FinishGuess(std::uint64_t guessed) {
     while (piece_ < pieces_.size()) {
       Piece& piece = pieces_[piece_];
-      const bool overflow =
-          guesser_.Process(piece.Frames + channels_ * done_, piece.Count - done_, channels_, Coefficients());
+      const bool overflow = guesser_.Process(piece.Frames + channels_ * done_, piece.Count - done_, channels_);
       if (piece.Block >= 0) guess_->Overflow[static_cast<std::size_t>(piece.Block)] |= overflow;
       done_ = piece.Count;
       SkipFinishedPieces();
     }
     guessedSlot_ = guessed;
+    Count(&GuessCounts::SlotsGuessed);
+  }
+
+  void Count(std::uint64_t GuessCounts::*counter) {
+    if (hooks_.Guesses) ++(hooks_.Guesses->*counter);
   }
 
   // Copies the last frames of `slot` (up to kLeadInFrames) in order to the
@@ -377,10 +374,6 @@ class SlotFilter {
   const ConvertHooks& hooks_;
   const int channels_;  // the source's
   const int sinkChannels_;
-  // The window may move a slider between blocks; a guess holds only for
-  // the coefficients it was made with, so a change ends the guessing.
-  const FilterCoefficients coefficients_;
-  bool guessesHold_ = true;
   std::unique_ptr<Guess> guess_;
   EnhanceFilter guesser_;
   std::vector<Piece> pieces_;
@@ -390,8 +383,6 @@ class SlotFilter {
 };
 
 }  // namespace
-
-void AllowFilterAhead(bool allowed) { gFilterAhead = allowed; }
 
 bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, BlockSink& sink, const ConvertHooks& hooks) {
   if (!source.Restart()) return false;

@@ -29,6 +29,14 @@ struct ReadMark {
   bool SourceFailed = false;  // the SourceFailed hook said so after the read
 };
 
+// What a conversion's guesses of the next stretch came to (see ConvertLoop),
+// for tests and benchmarks that must see which paths ran.
+struct GuessCounts {
+  std::uint64_t SlotsGuessed = 0;  // stretches filtered as a guess beside the one before
+  std::uint64_t BlocksKept = 0;    // guessed blocks proved exact and kept as they were
+  std::uint64_t BlocksRedone = 0;  // guessed blocks filtered again from their raw samples
+};
+
 struct ConvertHooks {
   std::function<void()> PumpMessages;    // before each block
   std::function<void()> ShowProgress;    // after each block
@@ -39,6 +47,8 @@ struct ConvertHooks {
   std::function<bool()> SourceFailed;
   // Before the filter takes each block, with where it was read.
   std::function<void(const ReadMark&)> BlockTaken;
+  // Where the guesses are counted; none when null.
+  GuessCounts* Guesses = nullptr;
 };
 
 // Where the loop puts each filtered block, in the sink's channel layout.
@@ -78,11 +88,6 @@ bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, BlockSink& sink, con
 // open for writing with 1 or 2 channels of 16 bits. False, with nothing
 // written, when the source cannot be rewound.
 bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, TMWaveFile& writer, const ConvertHooks& hooks);
-
-// Whether a conversion may filter a guess of the next stretch of blocks
-// beside the current one (the default); tests switch it off to compare. The
-// samples are the same either way.
-void AllowFilterAhead(bool allowed);
 
 // In place: stereo frames to one sample each, (left + right) / 2 truncated
 // toward zero.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "EnhanceFilter.h"
-#include "FilterControl.h"
+#include "LevelScan.h"
 #include "PendingOutput.h"
 
 namespace {
@@ -273,33 +273,25 @@ int Engine::ScanView::ReadSamples(std::int16_t* buffer, int lastIndex) {
   return frames;
 }
 
-TaskResult Engine::ScanLevel(FilterControl& control, ProgressDisplay& progress, const ConvertHooks& hooks,
-                             int channels) {
+TaskResult Engine::ScanLevel(EnhanceFilter& filter, PeakStats& stats, ProgressDisplay& progress,
+                             const ConvertHooks& hooks, int channels) {
   if (busy_) return TaskResult::Failed(Busy(path_));
-  control.FilterOff = false;
-  control.ApplySliders();
   // The decoding input takes the channel choice for the scan and keeps it;
   // the change closes it, and the scan's rewind opens it again.
   readers_.MacmMP3In1.SetOutChannels(channels == 2 ? wioStereo : wioMono);
   if (!hasSource_) return TaskResult::Failed({{}, "No file is open", {}});
   const FlagScope busy(busy_);
   scanView_.SetReader(&readers_.Reader());
-  control.Source = &scanView_;
   scanView_.ReportsBefore = reports_;
   scanView_.End = false;
   bool stopped = false;
-  struct PumpInScan {
-    FilterControl& control;
-    std::function<void()> own = control.PumpMessages;
-    ~PumpInScan() { control.PumpMessages = own; }
-  } pumpInScan{control};
-  control.PumpMessages = [&] {
+  const auto pump = [&] {
     if (hooks.PumpMessages) hooks.PumpMessages();
     if (Asked(hooks.StopRequested)) stopped = scanView_.End = true;
   };
   bool rewound = false;
   try {
-    rewound = control.ScanLevel(progress, scanView_.End);
+    rewound = ScanPeaks(filter, scanView_, stats, progress, scanView_.End, pump);
   } catch (const std::exception& error) {
     return TaskResult::Failed(ExplainError(error, path_));
   }

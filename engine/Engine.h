@@ -22,13 +22,14 @@
 
 #include "ControlInterfaces.h"
 #include "ConvertLoop.h"
+#include "FilterSettings.h"
 #include "LoudnessMeter.h"
 #include "ReaderScanSource.h"
 #include "SourceReaders.h"
 #include "TaskResult.h"
 
 class EnhanceFilter;
-class FilterControl;
+struct PeakStats;
 
 class Engine {
  public:
@@ -112,11 +113,12 @@ class Engine {
   // The hooks' StopRequested is asked after each block; a stop ends the
   // operation as Stopped.
   bool IsBusy() const { return busy_; }
-  // As the automatic level command: switches `control`'s filter on, decodes
-  // in `channels` (1 or 2) from now on, reads the whole source and, when it
-  // was read to its end, moves the level slider. `progress` follows the
-  // source.
-  TaskResult ScanLevel(FilterControl& control, ProgressDisplay& progress, const ConvertHooks& hooks, int channels);
+  // The automatic level command's scan: decodes in `channels` (1 or 2) from
+  // now on and reads the whole source through `filter`'s analysis into
+  // `stats`. Done when it was read to its end: LevelForPeaks then gives the
+  // level. `progress` follows the source.
+  TaskResult ScanLevel(EnhanceFilter& filter, PeakStats& stats, ProgressDisplay& progress, const ConvertHooks& hooks,
+                       int channels);
   // Writes the whole source through `filter` into `target`, 16-bit 44100 Hz
   // with `channels` (1 or 2). The file appears under its name only when
   // complete: a stop or a failure leaves `target` as it was. With
@@ -142,12 +144,14 @@ class Engine {
     int Passes = 0;             // measuring passes before the conversion
   };
   // Chooses the input level before the filter (beyond unity where needed,
-  // the sliders' other settings and the filter's own limiter as they are)
-  // so that the output's integrated loudness lands within 0.1 LU of the
-  // goal without passing the ceiling, then converts at it. A goal the
-  // ceiling does not allow is reached as nearly as the ceiling lets it.
-  TaskResult ConvertToLoudness(const std::string& target, int channels, FilterControl& control,
-                               const LoudnessGoal& goal, const ConvertHooks& hooks, GoalReached& reached);
+  // the other `parameters` and the filter's own limiter as they are) so that
+  // the output's integrated loudness lands within 0.1 LU of the goal without
+  // passing the ceiling, then converts at it; `filter` is left set to that
+  // level. A goal the ceiling does not allow is reached as nearly as the
+  // ceiling lets it. `parameters.Level` is where the search starts.
+  TaskResult ConvertToLoudness(const std::string& target, int channels, EnhanceFilter& filter,
+                               const FilterParameters& parameters, const LoudnessGoal& goal, const ConvertHooks& hooks,
+                               GoalReached& reached);
 
   // Where the conversion stage's messages go (a message box, a terminal).
   void SetStageReporter(TMp3Data::Reporter reporter) { reporter_ = std::move(reporter); }

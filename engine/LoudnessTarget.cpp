@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "Engine.h"
-#include "FilterControl.h"
+#include "EnhanceFilter.h"
 
 namespace {
 
@@ -25,9 +25,13 @@ double Level(double decibels) { return std::pow(10.0, decibels / 20); }
 
 }  // namespace
 
-TaskResult Engine::ConvertToLoudness(const std::string& target, int channels, FilterControl& control,
-                                     const LoudnessGoal& goal, const ConvertHooks& hooks, GoalReached& reached) {
-  const double sliderLevel = control.FromSliders().Level;
+TaskResult Engine::ConvertToLoudness(const std::string& target, int channels, EnhanceFilter& filter,
+                                     const FilterParameters& parameters, const LoudnessGoal& goal,
+                                     const ConvertHooks& hooks, GoalReached& reached) {
+  const auto atLevel = [&](double level) {
+    filter.SetParameters(parameters.BassShare, parameters.TrebleShare, parameters.Amount, level);
+  };
+  const double sliderLevel = parameters.Level;
   double x = std::clamp(sliderLevel > 0 ? 20 * std::log10(sliderLevel) : kLowestDb, kLowestDb, kHighestDb);
   double low = -std::numeric_limits<double>::infinity();   // too quiet, within the ceiling
   double high = std::numeric_limits<double>::infinity();   // too loud, or past the ceiling
@@ -38,9 +42,9 @@ TaskResult Engine::ConvertToLoudness(const std::string& target, int channels, Fi
   Loudness last;
   reached = {};
   for (int pass = 1; pass <= kMaxPasses; ++pass) {
-    control.ApplySlidersAtLevel(Level(x));
+    atLevel(Level(x));
     Loudness measured;
-    const TaskResult result = Measure(channels, control.Filter, hooks, measured);
+    const TaskResult result = Measure(channels, filter, hooks, measured);
     reached.Passes = pass;
     if (!result.IsDone()) return result;
     if (!measured.Valid) {
@@ -86,9 +90,8 @@ TaskResult Engine::ConvertToLoudness(const std::string& target, int channels, Fi
   const bool measuredBefore = !std::isnan(best);
   if (!measuredBefore) best = std::isfinite(high) ? std::min(high, x) - 1 : x;
   reached.Level = Level(best);
-  control.ApplySlidersAtLevel(reached.Level);
-  const TaskResult converted =
-      Convert(target, channels, control.Filter, hooks, measuredBefore ? nullptr : &reached.Measured);
+  atLevel(reached.Level);
+  const TaskResult converted = Convert(target, channels, filter, hooks, measuredBefore ? nullptr : &reached.Measured);
   if (measuredBefore) reached.Measured = bestMeasured;
   const bool short_ = converted.IsDone() && reached.Measured.Integrated < goal.Integrated - 0.1;
   reached.GainHolds = short_ && best >= kHighestDb - 0.01;

@@ -1,6 +1,6 @@
 // What the filter control needs of the window's controls and of the open
-// file. The window's widgets implement these; the command-line tool and the
-// tests use the plain objects of PlainControls.h.
+// file. The window's widgets implement these; the tests use the plain
+// objects of PlainControls.h.
 #pragma once
 
 #include <cstdint>

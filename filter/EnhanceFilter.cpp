@@ -146,12 +146,12 @@ template <bool kUnity>
 // record is int32 like the filter's registers, so through references the
 // compiler would have to reload it after every register write.
 template <int kChannels, bool kGliding, bool kUnity>
-[[gnu::noinline]] int RunZone(KernelState& state, const FilterCoefficients& c, const Zone& zone, std::int16_t* io,
-                              int begin, int count, bool& clipped) {
+[[gnu::noinline]] int RunZone(KernelState& state, const FilterCoefficients& c, const FilterTargets& t, const Zone& zone,
+                              std::int16_t* io, int begin, int count, bool& clipped) {
   [[maybe_unused]] const Fix coefSlope = c.CoefSlope, coefBase = c.CoefBase;
   const Fix peakDecay = c.PeakDecay;
-  const Fix inTarget = c.InGainTarget, outTarget = c.OutGainTarget, trebleTarget = c.TrebleTarget,
-            bassTarget = c.BassTarget, enhanceTarget = c.EnhanceTarget;
+  const Fix inTarget = t.InGainTarget, outTarget = t.OutGainTarget, trebleTarget = t.TrebleTarget,
+            bassTarget = t.BassTarget, enhanceTarget = t.EnhanceTarget;
   const ZoneRule fastRule = zone.fast, slowRule = zone.slow;
   const Fix bandLow = zone.bandLow, bandHigh = zone.bandHigh;
 
@@ -223,10 +223,11 @@ template <int kChannels, bool kGliding, bool kUnity>
   return n;
 }
 
-bool AllSettled(const EnhanceFilter& f, const FilterCoefficients& c) {
-  return IsSettled(f.InGain, c.InGainTarget) && IsSettled(f.OutGain, c.OutGainTarget) &&
-         IsSettled(f.TrebleGain, c.TrebleTarget) && IsSettled(f.BassGain, c.BassTarget) &&
-         IsSettled(f.EnhanceGain, c.EnhanceTarget);
+bool AllSettled(const EnhanceFilter& f) {
+  const FilterTargets& t = f.Targets;
+  return IsSettled(f.InGain, t.InGainTarget) && IsSettled(f.OutGain, t.OutGainTarget) &&
+         IsSettled(f.TrebleGain, t.TrebleTarget) && IsSettled(f.BassGain, t.BassTarget) &&
+         IsSettled(f.EnhanceGain, t.EnhanceTarget);
 }
 
 // Whether the enhancement, output and slow gains are exactly 1.0 and stay so
@@ -238,11 +239,13 @@ bool IsUnity(const KernelState& s, const Zone& zone, const FilterCoefficients& c
 }
 
 template <int kChannels>
-bool ProcessFrames(EnhanceFilter& f, std::int16_t* io, int count, const FilterCoefficients& c) {
+bool ProcessFrames(EnhanceFilter& f, std::int16_t* io, int count) {
   if (count <= 0) return false;
+  const FilterCoefficients& c = f.CoefficientRecord();
+  [[maybe_unused]] const FilterKernel kernel = KernelToRun(f.Kernel);
   // The targets do not change during a block, so gains that have settled on
   // them stay put for the whole block.
-  const bool gliding = !AllSettled(f, c);
+  const bool gliding = !AllSettled(f);
   KernelState s = Load(f);
   bool clipped = false;
   int n = 0;
@@ -250,10 +253,10 @@ bool ProcessFrames(EnhanceFilter& f, std::int16_t* io, int count, const FilterCo
     const Zone zone = ZoneOf(c, s.peak);
     const bool unity = !gliding && IsUnity(s, zone, c);
     if (gliding) {
-      n = RunZone<kChannels, true, false>(s, c, zone, io, n, count, clipped);
+      n = RunZone<kChannels, true, false>(s, c, f.Targets, zone, io, n, count, clipped);
 #if RUVOWF_VECTOR_KERNEL
-    } else if (kChannels == 2 && HasVectorKernel()) {
-      if (HasWideKernel()) {
+    } else if (kChannels == 2 && kernel >= FilterKernel::Vector) {
+      if (kernel >= FilterKernel::Wide) {
         n = unity ? RunZoneStereoVectorWide<true>(s, c, zone, io, n, count, clipped)
                   : RunZoneStereoVectorWide<false>(s, c, zone, io, n, count, clipped);
       } else {
@@ -262,9 +265,9 @@ bool ProcessFrames(EnhanceFilter& f, std::int16_t* io, int count, const FilterCo
       }
 #endif
     } else if (unity) {
-      n = RunZone<kChannels, false, true>(s, c, zone, io, n, count, clipped);
+      n = RunZone<kChannels, false, true>(s, c, f.Targets, zone, io, n, count, clipped);
     } else {
-      n = RunZone<kChannels, false, false>(s, c, zone, io, n, count, clipped);
+      n = RunZone<kChannels, false, false>(s, c, f.Targets, zone, io, n, count, clipped);
     }
     if (n < count) {
       Adapt(c, s);
@@ -299,70 +302,58 @@ bool Analyse(EnhanceFilter& f, const std::int16_t* in, int count, PeakStats& sta
   return false;
 }
 
-bool gVectorEnabled = true;
-bool gWideEnabled = true;
-
 }  // namespace
 
-bool HasVectorKernel() {
+FilterKernel KernelToRun(FilterKernel choice) {
 #if RUVOWF_VECTOR_KERNEL
-  static const bool supported = __builtin_cpu_supports("sse4.1");
-  return supported && gVectorEnabled;
+  static const FilterKernel fastest = __builtin_cpu_supports("avx2")     ? FilterKernel::WideGuessing
+                                      : __builtin_cpu_supports("sse4.1") ? FilterKernel::Vector
+                                                                         : FilterKernel::Portable;
+  return std::min(choice, fastest);
 #else
-  return false;
+  (void)choice;
+  return FilterKernel::Portable;
 #endif
 }
 
-void EnableVectorKernel(bool enabled) { gVectorEnabled = enabled; }
-
-bool HasWideKernel() {
-#if RUVOWF_VECTOR_KERNEL
-  static const bool supported = __builtin_cpu_supports("avx2");
-  return supported && gWideEnabled && HasVectorKernel();
-#else
-  return false;
-#endif
+void EnhanceFilter::SetParameters(double bassShare, double trebleShare, double amount, double level) {
+  Targets = TargetsFor(bassShare, trebleShare, amount, level, CoefficientRecord());
 }
-
-void EnableWideKernel(bool enabled) { gWideEnabled = enabled; }
 
 void EnhanceFilter::Reset() {
-  const FilterCoefficients& c = Coefficients();
+  const FilterCoefficients& c = CoefficientRecord();
   LowpassCoef = WrapScale(c.CoefSlope, 2);
   FastGain = SoftStart ? 0 : kFixOne;
   SlowGain = kFixOne;
   OutputPeak = 0;
-  InGain = c.InGainTarget;
-  OutGain = c.OutGainTarget;
-  TrebleGain = c.TrebleTarget;
-  BassGain = c.BassTarget;
-  EnhanceGain = c.EnhanceTarget;
+  InGain = Targets.InGainTarget;
+  OutGain = Targets.OutGainTarget;
+  TrebleGain = Targets.TrebleTarget;
+  BassGain = Targets.BassTarget;
+  EnhanceGain = Targets.EnhanceTarget;
   Channel[0] = {};
   Channel[1] = {};
 }
 
-bool EnhanceFilter::ProcessMono(std::int16_t* samples, int count) {
-  return ProcessFrames<1>(*this, samples, count, Coefficients());
-}
+bool EnhanceFilter::ProcessMono(std::int16_t* samples, int count) { return ProcessFrames<1>(*this, samples, count); }
 
-bool EnhanceFilter::ProcessStereo(std::int16_t* frames, int count) {
-  return ProcessFrames<2>(*this, frames, count, Coefficients());
-}
+bool EnhanceFilter::ProcessStereo(std::int16_t* frames, int count) { return ProcessFrames<2>(*this, frames, count); }
 
-bool EnhanceFilter::Process(std::int16_t* io, int count, int channels, const FilterCoefficients& coefficients) {
-  return channels == 2 ? ProcessFrames<2>(*this, io, count, coefficients)
-                       : ProcessFrames<1>(*this, io, count, coefficients);
+bool EnhanceFilter::Process(std::int16_t* io, int count, int channels) {
+  return channels == 2 ? ProcessFrames<2>(*this, io, count) : ProcessFrames<1>(*this, io, count);
 }
 
 std::pair<bool, bool> ProcessPair(EnhanceFilter& a, std::int16_t* ioA, EnhanceFilter& b, std::int16_t* ioB, int count,
-                                  int channels, const FilterCoefficients& c) {
+                                  int channels) {
   if (count <= 0) return {false, false};
   bool clippedA = false, clippedB = false;
   int n = 0;
 #if RUVOWF_VECTOR_KERNEL
-  // The pair runs only where both gains and targets have settled (a gliding
-  // filter takes the plain kernel) and in the same mode.
-  if (HasWideKernel() && AllSettled(a, c) && AllSettled(b, c)) {
+  const FilterCoefficients& c = a.CoefficientRecord();
+  // The pair runs only where both may run the wide kernel on the same
+  // constants, both gains and targets have settled (a gliding filter takes
+  // the plain kernel) and both are in the same mode.
+  if (PairsRunTogether(a) && PairsRunTogether(b) && &c == &b.CoefficientRecord() && AllSettled(a) && AllSettled(b)) {
     KernelState sa = Load(a), sb = Load(b);
     while (n < count) {
       const Zone za = ZoneOf(c, sa.peak), zb = ZoneOf(c, sb.peak);
@@ -387,13 +378,13 @@ std::pair<bool, bool> ProcessPair(EnhanceFilter& a, std::int16_t* ioA, EnhanceFi
   }
 #endif
   if (n < count) {
-    clippedA |= a.Process(ioA + channels * n, count - n, channels, c);
-    clippedB |= b.Process(ioB + channels * n, count - n, channels, c);
+    clippedA |= a.Process(ioA + channels * n, count - n, channels);
+    clippedB |= b.Process(ioB + channels * n, count - n, channels);
   }
   return {clippedA, clippedB};
 }
 
-bool PairsRunTogether() { return HasWideKernel(); }
+bool PairsRunTogether(const EnhanceFilter& filter) { return KernelToRun(filter.Kernel) >= FilterKernel::Wide; }
 
 bool EnhanceFilter::AnalyseMono(const std::int16_t* samples, int count, PeakStats& stats) {
   return Analyse<1>(*this, samples, count, stats);
@@ -401,11 +392,12 @@ bool EnhanceFilter::AnalyseMono(const std::int16_t* samples, int count, PeakStat
 
 bool EnhanceFilter::AnalyseStereo(const std::int16_t* frames, int count, PeakStats& stats) {
 #if RUVOWF_VECTOR_KERNEL
-  if (HasWideKernel()) {
+  const FilterKernel kernel = KernelToRun(Kernel);
+  if (kernel >= FilterKernel::Wide) {
     AnalyseStereoVectorWide(*this, frames, count, stats);
     return false;
   }
-  if (HasVectorKernel()) {
+  if (kernel >= FilterKernel::Vector) {
     AnalyseStereoVector(*this, frames, count, stats);
     return false;
   }

@@ -38,16 +38,16 @@ inline Fix Follow(Fix gain, const ZoneRule& rule) { return std::min(std::max(gai
 // Runs stereo frames [begin, count) of a block whose level and path gains
 // have settled, with both channels in the lanes of one vector register.
 // Same contract and same samples as the scalar kernel. Needs SSE4.1; the
-// caller checks HasVectorKernel() first.
+// caller checks KernelToRun() first.
 template <bool kUnity>
 int RunZoneStereoVector(KernelState& state, const FilterCoefficients& c, const Zone& zone, std::int16_t* io, int begin,
                         int count, bool& clipped);
 
 // The stereo analysis with both channels in the lanes of one register; the
-// same records as the scalar analysis. Needs HasVectorKernel().
+// same records as the scalar analysis. Needs the vector kernel.
 void AnalyseStereoVector(EnhanceFilter& f, const std::int16_t* frames, int count, PeakStats& stats);
 
-// The same two for AVX2 processors; they need HasWideKernel().
+// The same two for AVX2 processors; they need the wide kernel.
 template <bool kUnity>
 int RunZoneStereoVectorWide(KernelState& state, const FilterCoefficients& c, const Zone& zone, std::int16_t* io,
                             int begin, int count, bool& clipped);
@@ -57,13 +57,13 @@ void AnalyseStereoVectorWide(EnhanceFilter& f, const std::int16_t* frames, int c
 // with the same samples and states as RunZoneStereoVector on each alone.
 // Both must be in unity mode or neither. Stops after the first frame whose
 // peak leaves its zone in either stream: that frame is complete in both
-// except for their adaptations. Needs HasWideKernel().
+// except for their adaptations. Needs the wide kernel.
 template <bool kUnity>
 int RunZonePair(KernelState& sa, const Zone& za, std::int16_t* ioA, KernelState& sb, const Zone& zb, std::int16_t* ioB,
                 int begin, int count, const FilterCoefficients& c, bool& clippedA, bool& clippedB);
 
 // The same for two mono filters, each in one lane of an SSE register.
-// Needs HasWideKernel() (its file is compiled for AVX2).
+// Needs the wide kernel (its file is compiled for AVX2).
 template <bool kUnity>
 int RunZoneMonoPair(KernelState& sa, const Zone& za, std::int16_t* ioA, KernelState& sb, const Zone& zb,
                     std::int16_t* ioB, int begin, int count, const FilterCoefficients& c, bool& clippedA,
@@ -79,15 +79,3 @@ inline void OfferPeakCandidate(PeakStats& stats, const PeakSample& candidate) {
   if (SmallerMagnitude(stats.HighPeak.SecondDiff, candidate.SecondDiff)) stats.HighPeak = candidate;
   if (SmallerMagnitude(stats.InPeak.In, candidate.In)) stats.InPeak = candidate;
 }
-
-// True when the vector kernel was built (only for x86 targets, and not with
-// RUVOWF_PORTABLE_KERNELS), the processor has SSE4.1 and the kernel is not
-// switched off (tests switch it off to run the scalar kernel on the same
-// cases).
-bool HasVectorKernel();
-void EnableVectorKernel(bool enabled);
-
-// True when HasVectorKernel() and the processor has AVX2, unless switched
-// off (tests switch it off to run the SSE4.1 form on the same cases).
-bool HasWideKernel();
-void EnableWideKernel(bool enabled);

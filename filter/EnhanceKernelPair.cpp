@@ -10,8 +10,8 @@
 // vector kernel's (KernelSteps.h), lane for lane, so each stream gets
 // exactly the samples and the state it would get alone.
 //
-// This file is compiled for AVX2; nothing in it runs unless HasWideKernel()
-// said the processor has it.
+// This file is compiled for AVX2; nothing in it runs unless KernelToRun()
+// gave the wide kernel, which only a processor that has AVX2 gives.
 #include <immintrin.h>
 
 #include <algorithm>

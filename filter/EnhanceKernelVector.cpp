@@ -5,8 +5,8 @@
 // This file is compiled for SSE4.1, and once more for AVX2 under other
 // names (VECTOR_KERNEL), where the compiler gives the same operations their
 // three-operand form, without the register copies. Nothing in it runs unless
-// HasVectorKernel() (and for the second, HasWideKernel()) said the processor
-// has it.
+// KernelToRun() gave the vector kernel (for the second, the wide one), which
+// only a processor that has it gives.
 #include <immintrin.h>
 
 #include <algorithm>

@@ -3,13 +3,7 @@
 #include <cmath>
 #include <limits>
 
-bool SoftStart = false;
-
 namespace {
-
-// Constant-initialised (all members have constant defaults), so it exists
-// before any dynamic initialisation that might reach Coefficients().
-FilterCoefficients gRecord;
 
 constexpr long double kScale = 16777216.0L;  // 2^24
 
@@ -26,14 +20,14 @@ std::int32_t RoundHalfEven(long double value) {
   return static_cast<std::int32_t>(rounded);
 }
 
-FilterCoefficients& Coefficients() {
-  static const bool derived = (DeriveCoefficients(), true);
-  (void)derived;
-  return gRecord;
+const FilterCoefficients& Coefficients() {
+  static const FilterCoefficients record = DeriveCoefficients(44100);
+  return record;
 }
 
-void DeriveCoefficients() {
-  FilterCoefficients& c = gRecord;
+FilterCoefficients DeriveCoefficients(std::int32_t sampleRate) {
+  FilterCoefficients c;
+  c.SampleRate = sampleRate;
   // Evaluated left to right in extended precision, then rounded once.
   const long double rate = c.SampleRate;
   c.PeakDecay = RoundHalfEven(kScale / 64000.0L);
@@ -51,13 +45,9 @@ void DeriveCoefficients() {
   c.SlowLow = RoundHalfEven(kScale * 0.79L / 16.0L);
   c.CoefSlope = RoundHalfEven(kScale * 3.0L / 148.0L / 4.0L);
   c.CoefBase = RoundHalfEven(kScale / 148.0L / 4.0L);
-  c.InGainTarget = kFixOne;
-  c.OutGainTarget = kFixOne;
-  c.TrebleTarget = kFixOne;
-  c.BassTarget = kFixOne;
-  c.EnhanceTarget = 0;
   c.BassWeight = 0.63095;
   c.TrebleWeight = 0.278005;
+  return c;
 }
 
 namespace {
@@ -68,8 +58,8 @@ double PathStrength(double value) { return value < 0.02 ? 0.0 : value * 0.9 + 0.
 
 }  // namespace
 
-void SetParameters(double bassShare, double trebleShare, double amount, double level) {
-  FilterCoefficients& c = Coefficients();
+FilterTargets TargetsFor(double bassShare, double trebleShare, double amount, double level,
+                         const FilterCoefficients& c) {
   const double bass = PathStrength(bassShare * amount);
   const double treble = PathStrength(trebleShare * amount);
   // The input gain never drops below 1/16; the rest of a small level is
@@ -82,9 +72,11 @@ void SetParameters(double bassShare, double trebleShare, double amount, double l
   }
   const double bassScaled = bass * c.BassWeight;
   const double trebleScaled = treble * c.TrebleWeight;
-  c.BassTarget = RoundHalfEven(kScale * bassScaled);
-  c.TrebleTarget = RoundHalfEven(kScale * trebleScaled);
-  c.EnhanceTarget = kFixOne;
-  c.InGainTarget = RoundHalfEven(kScale * inGain);
-  c.OutGainTarget = RoundHalfEven(kScale * outGain);
+  FilterTargets t;
+  t.BassTarget = RoundHalfEven(kScale * bassScaled);
+  t.TrebleTarget = RoundHalfEven(kScale * trebleScaled);
+  t.EnhanceTarget = kFixOne;
+  t.InGainTarget = RoundHalfEven(kScale * inGain);
+  t.OutGainTarget = RoundHalfEven(kScale * outGain);
+  return t;
 }

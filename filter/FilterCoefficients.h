@@ -1,8 +1,9 @@
-// Process-wide constants and gain targets of the enhancement filter.
+// The enhancement filter's constants and the gain targets its controls set.
 //
-// The constants are derived once for 44100 Hz the first time the record is
-// used; afterwards only SetParameters writes the five targets. Everything
-// runs on one thread, so the record has no lock.
+// The constants depend only on the sample rate: they are derived once and
+// shared read-only by every filter. The targets belong to each filter
+// (EnhanceFilter::Targets), so that filters working side by side, on one
+// thread or on several, never see each other's settings.
 #pragma once
 
 #include "FixedPoint.h"
@@ -24,30 +25,34 @@ struct FilterCoefficients {
   Fix SlowLow = 0;
   Fix CoefSlope = 0;
   Fix CoefBase = 0;
-  Fix InGainTarget = 0;
-  Fix OutGainTarget = 0;
-  Fix TrebleTarget = 0;
-  Fix BassTarget = 0;
-  Fix EnhanceTarget = 0;
   double BassWeight = 0;
   double TrebleWeight = 0;
 
   bool operator==(const FilterCoefficients&) const = default;
 };
 
-// The one record of the process, derived for 44100 Hz on first use.
-FilterCoefficients& Coefficients();
+// The constants for `sampleRate`.
+FilterCoefficients DeriveCoefficients(std::int32_t sampleRate);
 
-// Fills the constants from Coefficients().SampleRate and puts the targets in
-// their start state (level gains and path gains 1.0, enhancement 0).
-void DeriveCoefficients();
+// The record for the processing rate, 44100 Hz: derived on first use (from
+// any thread) and the same object for every caller afterwards.
+const FilterCoefficients& Coefficients();
 
-// Turns the four control parameters into the five gain targets.
-void SetParameters(double bassShare, double trebleShare, double amount, double level);
+// Where a filter's five gains glide to. The start state has unity level
+// and path gains and no enhancement.
+struct FilterTargets {
+  Fix InGainTarget = kFixOne;
+  Fix OutGainTarget = kFixOne;
+  Fix TrebleTarget = kFixOne;
+  Fix BassTarget = kFixOne;
+  Fix EnhanceTarget = 0;
 
-// When true, a filter reset starts the fast adaptive gain at 0 so that the
-// enhancement fades in; when false it starts at 1.0.
-extern bool SoftStart;
+  bool operator==(const FilterTargets&) const = default;
+};
+
+// The targets four control parameters give under the weights of `c`.
+FilterTargets TargetsFor(double bassShare, double trebleShare, double amount, double level,
+                         const FilterCoefficients& c = Coefficients());
 
 // Nearest integer, ties to even, saturated to the 32-bit range.
 std::int32_t RoundHalfEven(long double value);

@@ -1,27 +1,23 @@
 #include "FilterControl.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
-#include "FilterCoefficients.h"
+#include "LevelScan.h"
 
 namespace {
-
-// base^r in extended precision, with the end points exact.
-long double Power(long double base, long double r) {
-  if (r == 0) return 1;
-  if (r == 1) return base;
-  return std::exp(r * std::log(base));
-}
-
-constexpr long double kBalanceBase = 3.16L;
 
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
   char text[64];
   std::snprintf(text, sizeof text, format, args...);
   return text;
+}
+
+std::optional<SliderValue> ValueOf(const SliderControl* slider) {
+  if (!slider) return std::nullopt;
+  return SliderValue{slider->Min(), slider->Max(), slider->Position()};
 }
 
 }  // namespace
@@ -57,46 +53,19 @@ void FilterControl::Bind(const FilterControls& controls) {
   ApplySliders();
 }
 
-FilterControl::SliderSettings FilterControl::FromSliders() const {
-  SliderSettings settings;
-  if (LevelSlider) {
-    settings.Level = static_cast<double>(static_cast<long double>(LevelSlider->Max() - LevelSlider->Position()) /
-                                         LevelSlider->Max());
-  }
-  if (AmountSlider) {
-    const long double r =
-        static_cast<long double>(AmountSlider->Max() - AmountSlider->Position()) / AmountSlider->Max();
-    settings.Amount = static_cast<double>(Power(4, r) / 4 * 0.5L);
-  }
-  if (BalanceSlider) {
-    const int position = BalanceSlider->Position();
-    if (position < 0) {
-      const long double r = static_cast<long double>(BalanceSlider->Min() - position) / BalanceSlider->Min();
-      settings.BassShare = static_cast<double>(Power(kBalanceBase, r) / kBalanceBase);
-    } else {
-      const long double r = static_cast<long double>(BalanceSlider->Max() - position) / BalanceSlider->Max();
-      settings.TrebleShare = static_cast<double>(Power(kBalanceBase, r) / kBalanceBase);
-    }
-  }
-  return settings;
+FilterParameters FilterControl::FromSliders() const {
+  return ParametersFrom(ValueOf(LevelSlider), ValueOf(AmountSlider), ValueOf(BalanceSlider));
 }
 
-void FilterControl::ApplySliders() { ApplySettings(FromSliders()); }
-
-void FilterControl::ApplySlidersAtLevel(double level) {
-  SliderSettings settings = FromSliders();
-  settings.Level = level;
-  ApplySettings(settings);
-}
-
-void FilterControl::ApplySettings(const SliderSettings& s) {
-  ApplyParameters(s.BassShare, s.TrebleShare, s.Amount, s.Level);
-  ShowReadouts(s.BassShare, s.TrebleShare, s.Amount, s.Level);
+void FilterControl::ApplySliders() {
+  const FilterParameters p = FromSliders();
+  ApplyParameters(p.BassShare, p.TrebleShare, p.Amount, p.Level);
+  ShowReadouts(p.BassShare, p.TrebleShare, p.Amount, p.Level);
 }
 
 void FilterControl::ApplyParameters(double bassShare, double trebleShare, double amount, double level) {
   if (FilterOff) amount = 0;
-  SetParameters(bassShare, trebleShare, amount, level);
+  Filter.SetParameters(bassShare, trebleShare, amount, level);
 }
 
 void FilterControl::ShowReadouts(double bassShare, double trebleShare, double amount, double level) {
@@ -111,41 +80,16 @@ void FilterControl::ShowReadouts(double bassShare, double trebleShare, double am
 void FilterControl::ResetFilter() { Filter.Reset(); }
 
 bool FilterControl::ScanLevel(ProgressDisplay& progressBar, const bool& stopRequested) {
-  if (!Source || !Source->Restart()) return false;
-  const bool stereo = Source->ChannelCount() == 2;
-  Filter.Reset();
-  Stats.Clear();
-  std::int16_t buffer[8192];
-  int frames = 0;
-  do {
-    if (PumpMessages) PumpMessages();
-    frames = Source->ReadSamples(buffer, 8191);
-    if (stereo) {
-      Filter.AnalyseStereo(buffer, frames, Stats);
-    } else {
-      Filter.AnalyseMono(buffer, frames, Stats);
-    }
-    progressBar.SetPosition(Source->Progress());
-    if (stopRequested) return true;
-  } while (frames > 0);
-  ApplyScanResult();
+  if (!Source || !ScanPeaks(Filter, *Source, Stats, progressBar, stopRequested, PumpMessages)) return false;
+  if (!stopRequested) ApplyScanResult();
   return true;
 }
 
 void FilterControl::ApplyScanResult() {
-  const FilterCoefficients& c = Coefficients();
   // The targets are the sliders' settings with the filter on.
-  Stats.BassGain = c.BassTarget;
-  Stats.TrebleGain = c.TrebleTarget;
-  Stats.EnhanceGain = c.EnhanceTarget;
-  const Fix peak = Stats.EstimatePeak();
-  const std::int32_t q = peak / 256;   // in 16-bit sample units
-  const std::int32_t v = q + q / 512;  // with 1/512 of headroom
-  SetInputLevel(v >= 32767 ? 32767.0 / v : 1.0);
+  SetInputLevel(LevelForPeaks(Stats, Filter.Targets));
 }
 
 void FilterControl::SetInputLevel(double level) {
-  if (!LevelSlider) return;
-  const long double max = LevelSlider->Max();
-  LevelSlider->SetPosition(RoundHalfEven(max - level * max));
+  if (LevelSlider) LevelSlider->SetPosition(LevelPosition(level, *ValueOf(LevelSlider)));
 }

@@ -12,6 +12,7 @@
 
 #include "ControlInterfaces.h"
 #include "EnhanceFilter.h"
+#include "FilterSettings.h"
 #include "PeakStats.h"
 
 // The controls the filter follows; null where the window has none.
@@ -51,31 +52,21 @@ class FilterControl {
   void Bind(const FilterControls& controls);
 
   // What the sliders set: defaults stand in for absent sliders.
-  struct SliderSettings {
-    double BassShare = 1.0;
-    double TrebleShare = 1.0;
-    double Amount = 0.5;
-    double Level = 0.5;
-  };
-  SliderSettings FromSliders() const;
+  FilterParameters FromSliders() const;
+  // The same with the switch applied: what the filter gets.
+  FilterParameters Parameters() const { return Switched(FromSliders(), FilterOff); }
   void ApplySliders();
-  // As ApplySliders, but with the input level `level` instead of the level
-  // slider's, which only attenuates: a loudness target may need more than
-  // unity. The level readout shows it.
-  void ApplySlidersAtLevel(double level);
   void ApplyParameters(double bassShare, double trebleShare, double amount, double level);
   void ShowReadouts(double bassShare, double trebleShare, double amount, double level);
   void ResetFilter();
 
- private:
-  void ApplySettings(const SliderSettings& settings);
-
- public:
   // Reads the whole source once and, unless `stopRequested` becomes true
   // while it runs, moves the level slider to the level it finds. False,
   // with nothing read and the slider untouched, when the source cannot be
   // rewound.
   bool ScanLevel(ProgressDisplay& progressBar, const bool& stopRequested);
+  // Moves the level slider to the level the last scan's statistics allow
+  // with the filter's current targets.
   void ApplyScanResult();
   void SetInputLevel(double level);
 

@@ -1,5 +1,5 @@
 // Window-free stand-ins for the window's sliders, labels and progress bar,
-// used where no window exists (the command-line tool, tests).
+// for the tests of what drives them.
 #pragma once
 
 #include <algorithm>

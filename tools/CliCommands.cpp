@@ -13,10 +13,11 @@
 #include "CliOptions.h"
 #include "CommandProgress.h"
 #include "Engine.h"
+#include "EnhanceFilter.h"
 #include "FileErrors.h"
-#include "FilterCoefficients.h"
 #include "FilterControl.h"
-#include "PlainControls.h"
+#include "FilterSettings.h"
+#include "LevelScan.h"
 #include "StopSignal.h"
 
 namespace {
@@ -87,25 +88,47 @@ void CheckOutput(const CliOptions& options, const Engine& source) {
   }
 }
 
-// The window's three sliders and readouts, set to the options' positions
-// and bound to one filter control.
-struct CliControls {
-  explicit CliControls(const CliOptions& options)
-      : LevelSlider(0, 100, options.LevelPosition()),
-        AmountSlider(0, 100, options.AmountPosition()),
-        BalanceSlider(-100, 100, options.Balance) {
-    Control.Bind({&LevelSlider, &AmountSlider, &BalanceSlider, &LevelLabel, &AmountLabel, &BalanceLabel});
-    Control.FilterOff = !options.FilterOn;
-    Control.ApplySliders();
+// The filter as the options set it: what the window's sliders and switch
+// give at the same positions.
+class CliFilter {
+ public:
+  explicit CliFilter(const CliOptions& options)
+      : level_(At(kLevelSlider, options.LevelPosition())),
+        amount_(At(kAmountSlider, options.AmountPosition())),
+        balance_(At(kBalanceSlider, options.Balance)),
+        filterOff_(!options.FilterOn) {
+    Apply();
   }
 
-  PlainSlider LevelSlider;
-  PlainSlider AmountSlider;
-  PlainSlider BalanceSlider;
-  PlainLabel LevelLabel;
-  PlainLabel AmountLabel;
-  PlainLabel BalanceLabel;
-  FilterControl Control;
+  // The parameters with the switch applied.
+  FilterParameters Parameters() const { return Switched(ParametersFrom(level_, amount_, balance_), filterOff_); }
+  int LevelPosition() const { return level_.Position; }
+
+  // As the automatic level command does before it scans.
+  void SwitchOn() {
+    filterOff_ = false;
+    Apply();
+  }
+  // After a complete scan: the level its statistics allow, as the window's
+  // level slider takes it.
+  void TakeScannedLevel() {
+    level_.Position = ::LevelPosition(LevelForPeaks(Stats, Filter.Targets), level_);
+    Apply();
+  }
+
+  EnhanceFilter Filter;
+  PeakStats Stats;
+
+ private:
+  void Apply() {
+    const FilterParameters p = Parameters();
+    Filter.SetParameters(p.BassShare, p.TrebleShare, p.Amount, p.Level);
+  }
+
+  SliderValue level_;
+  SliderValue amount_;
+  SliderValue balance_;
+  bool filterOff_;
 };
 
 ConvertHooks StopOnSignal() {
@@ -134,9 +157,14 @@ std::string LoudnessLine(const Loudness& loudness) {
   return line;
 }
 
-TaskResult ScanLevel(OpenedSource& source, CliControls& controls, bool stereo, CommandProgress& progress) {
+// The automatic level command: the filter switched on, the whole source
+// scanned and, when it was read to its end, the level taken.
+TaskResult ScanLevel(OpenedSource& source, CliFilter& filter, bool stereo, CommandProgress& progress) {
+  filter.SwitchOn();
   const std::unique_ptr<ProgressDisplay> bar = progress.Step("scanning");
-  return source.Source.ScanLevel(controls.Control, *bar, StopOnSignal(), stereo ? 2 : 1);
+  const TaskResult result = source.Source.ScanLevel(filter.Filter, filter.Stats, *bar, StopOnSignal(), stereo ? 2 : 1);
+  if (result.IsDone()) filter.TakeScannedLevel();
+  return result;
 }
 
 int Info(const CliOptions& options, std::ostream& out, std::ostream& err, const SourceOpenedHook& opened) {
@@ -152,25 +180,25 @@ int Level(const CliOptions& options, std::ostream& out, std::ostream& err, const
   // file is scanned in its own layout.
   OpenedSource source(err);
   OpenSource(options.Input, source, opened);
-  CliControls controls(options);
+  CliFilter filter(options);
   StopSignal stop;
-  const TaskResult result = ScanLevel(source, controls, options.Stereo, progress);
+  const TaskResult result = ScanLevel(source, filter, options.Stereo, progress);
   if (result.IsFailed()) throw Failure(result, "no level was set");
   if (result.IsStopped()) {
     err << "Stopped.\n";
     return kExitStopped;
   }
-  std::string readout = controls.LevelLabel.Text();
+  std::string readout = FilterControl::LevelText(filter.Parameters().Level);
   readout.erase(0, readout.find_first_not_of(' '));
-  out << "position=" << controls.LevelSlider.Position() << " readout=" << readout << '\n';
+  out << "position=" << filter.LevelPosition() << " readout=" << readout << '\n';
   if (options.Measure) {
     // What convert would write at the level found (Mode 1, its default).
-    SoftStart = true;
+    filter.Filter.SoftStart = true;
     Loudness loudness;
     const std::unique_ptr<ProgressDisplay> bar = progress.Step("measuring");
     ConvertHooks hooks = StopOnSignal();
     hooks.ShowProgress = [&] { bar->SetPosition(source.Source.Progress()); };
-    const TaskResult measured = source.Source.Measure(options.Stereo ? 2 : 1, controls.Control.Filter, hooks, loudness);
+    const TaskResult measured = source.Source.Measure(options.Stereo ? 2 : 1, filter.Filter, hooks, loudness);
     if (measured.IsFailed()) throw Failure(measured, "nothing was measured");
     if (measured.IsStopped()) {
       err << "Stopped.\n";
@@ -187,14 +215,14 @@ int Convert(const CliOptions& options, std::ostream& out, std::ostream& err, con
   OpenSource(options.Input, source, opened);
   CheckOutput(options, source.Source);
   const std::string nothingWritten = "nothing was written to " + options.Output;
-  CliControls controls(options);
+  CliFilter filter(options);
   StopSignal stop;
   TaskResult result = TaskResult::Done();
-  if (options.AutoLevel) result = ScanLevel(source, controls, options.Stereo, progress);
+  if (options.AutoLevel) result = ScanLevel(source, filter, options.Stereo, progress);
   if (result.IsDone()) {
     // As the window's filter mode menu does before every conversion.
-    SoftStart = options.Mode == 1;
-    controls.Control.ResetFilter();
+    filter.Filter.SoftStart = options.Mode == 1;
+    filter.Filter.Reset();
     int clippedBlocks = 0;
     const std::unique_ptr<ProgressDisplay> bar = progress.Step("converting");
     ConvertHooks hooks = StopOnSignal();
@@ -206,7 +234,8 @@ int Convert(const CliOptions& options, std::ostream& out, std::ostream& err, con
     if (options.Loudness) {
       const Engine::LoudnessGoal goal{*options.Loudness, options.TruePeak.value_or(-1)};
       Engine::GoalReached reached;
-      result = source.Source.ConvertToLoudness(options.Output, channels, controls.Control, goal, hooks, reached);
+      result = source.Source.ConvertToLoudness(options.Output, channels, filter.Filter, filter.Parameters(), goal,
+                                               hooks, reached);
       loudness = reached.Measured;
       level = " level=" + std::to_string(static_cast<int>(std::lround(reached.Level * 100))) + "%";
       if (result.IsDone() && reached.CeilingHolds) {
@@ -220,8 +249,8 @@ int Convert(const CliOptions& options, std::ostream& out, std::ostream& err, con
         err << "Note: the true peak passes the ceiling of " << goal.TruePeakCeiling << " dBTP.\n";
       }
     } else {
-      result = source.Source.Convert(options.Output, channels, controls.Control.Filter, hooks,
-                                     options.Measure ? &loudness : nullptr);
+      result =
+          source.Source.Convert(options.Output, channels, filter.Filter, hooks, options.Measure ? &loudness : nullptr);
       if (result.IsDone() && clippedBlocks > 0) {
         err << "Note: the sound was clipped in " << clippedBlocks << (clippedBlocks == 1 ? " block" : " blocks")
             << "; a lower --level or --auto-level avoids it.\n";

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "FilterCoefficients.h"
 #include "LoudnessMeter.h"
 #include "MyHSlide.h"
 #include "PictureTray.h"
@@ -268,13 +267,13 @@ TEST_F(PlaybackTest, ModeChosenDuringPlaybackWaitsForTheNextStart) {
   TFruvowf& w = CreateWindow();
   ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("a.wav"), Wav(2, Ramp(2 * 44100)))));
   w.PlayStart();
-  EXPECT_TRUE(SoftStart);
+  EXPECT_TRUE(w.Control.Filter.SoftStart);
   w.TesviaMode21->trigger();
   EXPECT_TRUE(w.TesviaMode21->isChecked());
-  EXPECT_TRUE(SoftStart) << "the running playback keeps its mode";
+  EXPECT_TRUE(w.Control.Filter.SoftStart) << "the running playback keeps its mode";
   w.StopExecute();
   w.PlayStart();
-  EXPECT_FALSE(SoftStart);
+  EXPECT_FALSE(w.Control.Filter.SoftStart);
   w.StopExecute();
 }
 

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QTest>
 
-#include "FilterCoefficients.h"
 #include "ProcessFlags.h"
 #include "Settings.h"
 #include "SettingsStore.h"
@@ -79,7 +78,6 @@ void WindowTest::SetUp() {
   StartupDone = true;
   StartupArgument.clear();
   DropBlocked = false;
-  SoftStart = false;
 }
 
 void WindowTest::TearDown() { CloseWindow(); }

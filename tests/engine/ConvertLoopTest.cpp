@@ -10,7 +10,6 @@
 #include "ConvertLoop.h"
 #include "EnhanceFilter.h"
 #include "FileErrors.h"
-#include "FilterCoefficients.h"
 #include "TMWaveFile.h"
 #include "WaveFixtures.h"
 
@@ -59,14 +58,8 @@ class MemorySource : public TMWaveInFl {
 
 class ConvertLoopTest : public testing::Test {
  protected:
-  void SetUp() override { saved_ = Coefficients(); }
-  void TearDown() override {
-    Coefficients() = saved_;
-    SoftStart = false;
-  }
-
   // Targets under which the filter passes every sample through unchanged.
-  static void PassThrough() { SetParameters(1, 1, 0, 1.0); }
+  void PassThrough() { filter.SetParameters(1, 1, 0, 1.0); }
 
   void OpenWriter(int channels) {
     writer.SetChannels(channels == 1 ? wioMono : wioStereo);
@@ -100,9 +93,6 @@ class ConvertLoopTest : public testing::Test {
   TMWaveFile writer;
   EnhanceFilter filter;
   std::vector<std::string> journal;
-
- private:
-  FilterCoefficients saved_;
 };
 
 // --- Channel layouts at pass-through settings ---------------------------------------
@@ -167,10 +157,10 @@ TEST(ChannelAdaptation, SpreadDoublesEverySampleInPlace) {
 // --- The loop's course ----------------------------------------------------------------
 
 TEST_F(ConvertLoopTest, FilterRunsOnAcrossBlocksAsOneSignal) {
-  SetParameters(1, 1, 0.25, 0.8);
+  filter.SetParameters(1, 1, 0.25, 0.8);
   const std::vector<std::int16_t> source = Ramp(2 * 5000, -20000, 4111);
   std::vector<std::int16_t> whole = source;
-  EnhanceFilter reference;
+  EnhanceFilter reference = filter;
   reference.Reset();
   reference.ProcessStereo(whole.data(), 5000);
 
@@ -191,7 +181,7 @@ TEST_F(ConvertLoopTest, EmptySourceMakesOnePassAndWritesNothing) {
 }
 
 TEST_F(ConvertLoopTest, HooksRunAroundEveryBlockAndOverflowIsReportedOncePerBlock) {
-  SetParameters(1, 1, 0.5, 1.0);
+  filter.SetParameters(1, 1, 0.5, 1.0);
   MemorySource input(std::vector<std::int16_t>(4096 + 10, 16000), 1, journal);
   OpenWriter(1);
   ConvertLoop(input, filter, writer, JournalHooks());
@@ -300,18 +290,26 @@ struct AheadCase {
   double amount;
   double level;
   bool softStart;
+  // Most guesses hold where the limiter rests; where it works hard, the
+  // slow gain remembers more than a guess's lead-in shows, and most are
+  // redone.
+  bool guessesHold;
 };
 
+// The guesses run only where two filters share an AVX2 register; elsewhere
+// these tests would pass without guessing anything.
 class FilterAhead : public ConvertLoopTest, public testing::WithParamInterface<AheadCase> {
  protected:
-  void TearDown() override {
-    AllowFilterAhead(true);
-    ConvertLoopTest::TearDown();
+  void SetUp() override {
+    if (KernelToRun(FilterKernel::WideGuessing) != FilterKernel::WideGuessing) {
+      GTEST_SKIP() << "needs AVX2 for the guesses, missing here";
+    }
   }
 
+  // `hooks.Guesses`, when set, counts what the guesses came to.
   std::vector<std::int16_t> Convert(const std::vector<std::int16_t>& source, int channels, bool ahead,
                                     const ConvertHooks& hooks = {}) {
-    AllowFilterAhead(ahead);
+    filter.Kernel = ahead ? FilterKernel::WideGuessing : FilterKernel::Wide;
     MemorySource input(source, channels, journal);
     OpenWriter(GetParam().writerChannels);
     ConvertLoop(input, filter, writer, hooks);
@@ -321,41 +319,56 @@ class FilterAhead : public ConvertLoopTest, public testing::WithParamInterface<A
 
 TEST_P(FilterAhead, GivesTheSamplesOfOneFilterRun) {
   const AheadCase& c = GetParam();
-  SetParameters(1, 1, c.amount, c.level);
-  SoftStart = c.softStart;
+  filter.SetParameters(1, 1, c.amount, c.level);
+  filter.SoftStart = c.softStart;
   const std::vector<std::int16_t> source = Sections(30 * 44100, c.sourceChannels);
   std::vector<std::int16_t> whole = source;
-  EnhanceFilter reference;
+  EnhanceFilter reference = filter;
+  reference.Kernel = FilterKernel::Portable;
   reference.Reset();
-  reference.Process(whole.data(), int(source.size()) / c.sourceChannels, c.sourceChannels, Coefficients());
-  EXPECT_EQ(Convert(source, c.sourceChannels, true), Expected(whole, c.sourceChannels, c.writerChannels));
+  reference.Process(whole.data(), int(source.size()) / c.sourceChannels, c.sourceChannels);
+  GuessCounts guesses;
+  ConvertHooks hooks;
+  hooks.Guesses = &guesses;
+  EXPECT_EQ(Convert(source, c.sourceChannels, true, hooks), Expected(whole, c.sourceChannels, c.writerChannels));
+  EXPECT_GT(guesses.SlotsGuessed, 0u);
+  if (c.guessesHold) {
+    EXPECT_GT(guesses.BlocksKept, guesses.BlocksRedone);
+  } else {
+    EXPECT_GT(guesses.BlocksRedone, guesses.BlocksKept);
+  }
 }
 
 // The window may move a slider between blocks; from that block on the
 // samples follow the new setting, as without the guesses.
 TEST_P(FilterAhead, FollowsASliderMovedDuringTheConversion) {
   const AheadCase& c = GetParam();
-  SetParameters(1, 1, c.amount, c.level);
-  SoftStart = c.softStart;
+  filter.SetParameters(1, 1, c.amount, c.level);
+  filter.SoftStart = c.softStart;
   const std::vector<std::int16_t> source = Sections(20 * 44100, c.sourceChannels);
   int pumps = 0;
+  GuessCounts guesses;
   ConvertHooks hooks;
   hooks.PumpMessages = [&] {
-    if (++pumps == 100) SetParameters(0.2, 1, 1.0, 0.7);
+    if (++pumps == 100) filter.SetParameters(0.2, 1, 1.0, 0.7);
   };
   const std::vector<std::int16_t> alone = Convert(source, c.sourceChannels, false, hooks);
-  SetParameters(1, 1, c.amount, c.level);
+  EXPECT_EQ(guesses.SlotsGuessed, 0u) << "nothing guessed without the guessing kernel";
+  filter.SetParameters(1, 1, c.amount, c.level);
   pumps = 0;
+  hooks.Guesses = &guesses;
   EXPECT_EQ(Convert(source, c.sourceChannels, true, hooks), alone);
+  // The guess made before the move is redone from its raw samples.
+  EXPECT_GT(guesses.BlocksRedone, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, FilterAhead,
-                         testing::Values(AheadCase{"Stereo", 2, 2, 0.5, 0.5, true},
-                                         AheadCase{"StereoLoud", 2, 2, 1.0, 1.0, true},
-                                         AheadCase{"StereoHardStart", 2, 2, 0.75, 0.9, false},
-                                         AheadCase{"StereoToMono", 2, 1, 0.5, 0.8, true},
-                                         AheadCase{"Mono", 1, 1, 1.0, 1.0, true},
-                                         AheadCase{"MonoToStereo", 1, 2, 0.5, 0.5, false}),
+                         testing::Values(AheadCase{"Stereo", 2, 2, 0.5, 0.5, true, true},
+                                         AheadCase{"StereoLoud", 2, 2, 1.0, 1.0, true, false},
+                                         AheadCase{"StereoHardStart", 2, 2, 0.75, 0.9, false, false},
+                                         AheadCase{"StereoToMono", 2, 1, 0.5, 0.8, true, false},
+                                         AheadCase{"Mono", 1, 1, 1.0, 1.0, true, false},
+                                         AheadCase{"MonoToStereo", 1, 2, 0.5, 0.5, false, true}),
                          [](const testing::TestParamInfo<AheadCase>& info) { return info.param.name; });
 
 }  // namespace

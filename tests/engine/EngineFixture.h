@@ -1,12 +1,10 @@
 // An engine with the window's three sliders bound to a filter control, in a
-// folder of the test's own; the filter's process-wide coefficients and soft
-// start are put back after each test.
+// folder of the test's own.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "Engine.h"
-#include "FilterCoefficients.h"
 #include "FilterControl.h"
 #include "PlainControls.h"
 #include "WaveFixtures.h"
@@ -14,11 +12,6 @@
 class EngineFixture : public testing::Test {
  protected:
   EngineFixture() { control.Bind({&level, &amount, &balance, &levelLabel, &amountLabel, &balanceLabel}); }
-  void SetUp() override { saved_ = Coefficients(); }
-  void TearDown() override {
-    Coefficients() = saved_;
-    SoftStart = false;
-  }
 
   wavefixtures::TempFolder folder;
   Engine engine;
@@ -29,7 +22,4 @@ class EngineFixture : public testing::Test {
   PlainLabel amountLabel;
   PlainLabel balanceLabel;
   FilterControl control;
-
- private:
-  FilterCoefficients saved_;
 };

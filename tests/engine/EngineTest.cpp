@@ -35,9 +35,12 @@ class EngineTest : public EngineFixture {
     return engine.Convert(target, 2, control.Filter, hooks);
   }
 
+  // As the front ends scan: the level is taken from a complete scan only.
   TaskResult Scan(const ConvertHooks& hooks = {}) {
     PlainProgress progress;
-    return engine.ScanLevel(control, progress, hooks, 2);
+    const TaskResult result = engine.ScanLevel(control.Filter, control.Stats, progress, hooks, 2);
+    if (result.IsDone()) control.ApplyScanResult();
+    return result;
   }
 
   std::set<std::string> Names() const {
@@ -324,7 +327,7 @@ TEST_F(EngineTest, BlocksComeInTheWavReadersFormatOrTheConvertingInputsOutput) {
   EXPECT_EQ(format.SamplesPerSec, 44100u);
   EXPECT_EQ(format.BitsPerSample, 16);
   PlainProgress progress;
-  ASSERT_TRUE(engine.ScanLevel(control, progress, {}, 1).IsDone());
+  ASSERT_TRUE(engine.ScanLevel(control.Filter, control.Stats, progress, {}, 1).IsDone());
   EXPECT_EQ(engine.BlockFormat().Channels, 1);
   EXPECT_EQ(engine.Channels(), 1);
 }

@@ -215,7 +215,7 @@ TEST(TruePeak, TheKernelSkipsOnlyWhatCannotCount) {
 
 class LoudnessGoalTest : public EngineFixture {
  protected:
-  LoudnessGoalTest() { SoftStart = true; }
+  LoudnessGoalTest() { control.Filter.SoftStart = true; }
 
   std::vector<std::int16_t> ReadOutput(const std::string& path) {
     const std::string bytes = ReadAll(path).substr(44);
@@ -259,8 +259,8 @@ TEST_P(LoudnessGoals, AreReachedWithinATenthOrAsTheCeilingAllows) {
   AppendSine(music, c.sourceDbfs - 6, 4, 1800);
   ASSERT_EQ(engine.Open(folder.Write("in.wav", Wav(2, music))).Status, Engine::Opened::Ready);
   Engine::GoalReached reached;
-  const TaskResult result =
-      engine.ConvertToLoudness(folder.Path("out.wav"), 2, control, {c.goal, c.ceiling}, {}, reached);
+  const TaskResult result = engine.ConvertToLoudness(folder.Path("out.wav"), 2, control.Filter, control.Parameters(),
+                                                     {c.goal, c.ceiling}, {}, reached);
   ASSERT_TRUE(result.IsDone()) << result.Reason().OneLine();
   EXPECT_EQ(reached.CeilingHolds, c.held == Held::ByCeiling);
   EXPECT_EQ(reached.GainHolds, c.held == Held::ByGain);
@@ -295,7 +295,8 @@ TEST_F(LoudnessGoalTest, SilenceHasNoLoudnessToReach) {
   ASSERT_EQ(engine.Open(folder.Write("in.wav", Wav(2, std::vector<std::int16_t>(2 * 44100, 0)))).Status,
             Engine::Opened::Ready);
   Engine::GoalReached reached;
-  const TaskResult result = engine.ConvertToLoudness(folder.Path("out.wav"), 2, control, {}, {}, reached);
+  const TaskResult result =
+      engine.ConvertToLoudness(folder.Path("out.wav"), 2, control.Filter, control.Parameters(), {}, {}, reached);
   ASSERT_TRUE(result.IsFailed());
   EXPECT_NE(result.Reason().Step.find("no loudness"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(folder.Path("out.wav")));

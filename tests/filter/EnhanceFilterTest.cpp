@@ -7,40 +7,31 @@
 #include <vector>
 
 #include "EnhanceFilter.h"
-#include "EnhanceKernel.h"
 #include "FilterCoefficients.h"
 
 namespace {
 
 using Samples = std::vector<std::int16_t>;
 
-// Sets the process-wide targets and soft-start flag for one test and puts
-// them back afterwards.
+// A test that needs `kernel` says so and is skipped where the build or the
+// processor lacks it, rather than passing on the portable kernel.
+#define REQUIRE_KERNEL(kernel)                                                                        \
+  do {                                                                                                \
+    if (KernelToRun(kernel) < (kernel)) GTEST_SKIP() << "needs the " #kernel " kernel, missing here"; \
+  } while (false)
+
 class FilterTest : public testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = Coefficients();
-    savedSoftStart_ = SoftStart;
-  }
-  void TearDown() override {
-    Coefficients() = saved_;
-    SoftStart = savedSoftStart_;
-    EnableVectorKernel(true);
-    EnableWideKernel(true);
-  }
-
   // Reset with the targets of the given parameters.
-  EnhanceFilter MakeFilter(double amount, double level, bool softStart) {
-    SetParameters(1, 1, amount, level);
-    SoftStart = softStart;
+  static EnhanceFilter MakeFilter(double amount, double level, bool softStart,
+                                  FilterKernel kernel = FilterKernel::WideGuessing) {
     EnhanceFilter filter;
+    filter.Kernel = kernel;
+    filter.SetParameters(1, 1, amount, level);
+    filter.SoftStart = softStart;
     filter.Reset();
     return filter;
   }
-
- private:
-  FilterCoefficients saved_;
-  bool savedSoftStart_ = false;
 };
 
 // A second implementation, written from the step-by-step definition with
@@ -50,18 +41,23 @@ class ReferenceFilter {
  public:
   explicit ReferenceFilter(const EnhanceFilter& start) : f_(start) {}
 
+  void SetParameters(double bassShare, double trebleShare, double amount, double level) {
+    f_.SetParameters(bassShare, trebleShare, amount, level);
+  }
+
   bool Process(std::int16_t* io, int count, int channels) {
-    const FilterCoefficients& c = Coefficients();
+    const FilterCoefficients& c = f_.CoefficientRecord();
+    const FilterTargets& t = f_.Targets;
     bool clipped = false;
     for (int n = 0; n < count; ++n) {
       for (int k = 0; k < channels; ++k) f_.Channel[k].In = Mul(std::int64_t{io[n * channels + k]} * 256, f_.InGain);
       Glide(f_.LowpassCoef, Mul(f_.SlowGain, c.CoefSlope) + std::int64_t{c.CoefBase});
       f_.OutputPeak = f_.OutputPeak - c.PeakDecay < 0 ? 0 : f_.OutputPeak - c.PeakDecay;
-      Glide(f_.InGain, c.InGainTarget);
-      Glide(f_.OutGain, c.OutGainTarget);
-      Glide(f_.TrebleGain, c.TrebleTarget);
-      Glide(f_.BassGain, c.BassTarget);
-      Glide(f_.EnhanceGain, c.EnhanceTarget);
+      Glide(f_.InGain, t.InGainTarget);
+      Glide(f_.OutGain, t.OutGainTarget);
+      Glide(f_.TrebleGain, t.TrebleTarget);
+      Glide(f_.BassGain, t.BassTarget);
+      Glide(f_.EnhanceGain, t.EnhanceTarget);
       for (int k = 0; k < channels; ++k) {
         ChannelRegisters& r = f_.Channel[k];
         const std::int64_t x = r.In;
@@ -174,9 +170,9 @@ INSTANTIATE_TEST_SUITE_P(At44100, ReferenceVectors,
                          [](const testing::TestParamInfo<VectorCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FilterTest, ResetTakesTheTargetsAndTheStartCoefficient) {
-  SetParameters(1, 1, 0.25, 0.5);
-  SoftStart = true;
   EnhanceFilter filter;
+  filter.SetParameters(1, 1, 0.25, 0.5);
+  filter.SoftStart = true;
   filter.Channel[1].Low2 = 77;
   filter.Reset();
   EXPECT_EQ(filter.LowpassCoef, 170040);
@@ -187,16 +183,26 @@ TEST_F(FilterTest, ResetTakesTheTargetsAndTheStartCoefficient) {
   EXPECT_EQ(filter.BassGain, 3440315);
   EXPECT_EQ(filter.EnhanceGain, kFixOne);
   EXPECT_EQ(filter.Channel[1].Low2, 0);
-  SoftStart = false;
+  filter.SoftStart = false;
   filter.Reset();
   EXPECT_EQ(filter.FastGain, kFixOne);
 }
 
+// Each filter keeps its own settings: what one is set to never reaches
+// another, on any thread.
+TEST_F(FilterTest, FiltersSideBySideKeepTheirOwnSettings) {
+  EnhanceFilter quiet = MakeFilter(0.25, 0.5, true);
+  EnhanceFilter loud = MakeFilter(0.5, 1.0, false);
+  EXPECT_EQ(quiet.Targets.InGainTarget, 8388608);
+  EXPECT_EQ(loud.Targets.InGainTarget, kFixOne);
+  EXPECT_EQ(loud.Targets.BassTarget, 5822071);
+  EXPECT_EQ(quiet.FastGain, 0);
+  EXPECT_EQ(loud.FastGain, kFixOne);
+  EXPECT_EQ(&quiet.CoefficientRecord(), &loud.CoefficientRecord()) << "the constants are shared";
+}
+
 TEST_F(FilterTest, SwitchedOffAtFullLevelPassesEverySampleThrough) {
-  SetParameters(1, 1, 0, 1);
-  SoftStart = false;
-  EnhanceFilter filter;
-  filter.Reset();
+  EnhanceFilter filter = MakeFilter(0, 1, false);
   std::mt19937 random(7);
   std::uniform_int_distribution<int> sample(-32768, 32767);
   Samples block(4096);
@@ -245,18 +251,17 @@ TEST_F(FilterTest, WithoutSoftStartTheFastGainDropsToItsCapAfterOneQuietSample) 
 TEST_F(FilterTest, ALoudPeakDuringSoftStartLiftsTheFastGainToItsFloor) {
   EnhanceFilter filter = MakeFilter(0.25, 1.0, true);
   // An input gain of 4 makes one sample's output exceed the fast threshold.
-  Coefficients().InGainTarget = 4 * kFixOne;
+  filter.Targets.InGainTarget = 4 * kFixOne;
   filter.Reset();
   std::int16_t sample = 32767;
   filter.ProcessMono(&sample, 1);
-  EXPECT_GT(filter.OutputPeak, Coefficients().FastHigh);
+  EXPECT_GT(filter.OutputPeak, filter.CoefficientRecord().FastHigh);
   EXPECT_EQ(filter.FastGain, 1476395);
 }
 
 TEST_F(FilterTest, OnlyTheSamplesBeyondTheRangeAreClipped) {
-  SetParameters(1, 1, 0, 1);
-  Coefficients().InGainTarget = 2 * kFixOne;
-  EnhanceFilter filter;
+  EnhanceFilter filter = MakeFilter(0, 1, false);
+  filter.Targets.InGainTarget = 2 * kFixOne;
   filter.Reset();
   Samples block{100, 20000, -20000, 5};
   EXPECT_TRUE(filter.ProcessMono(block.data(), 4));
@@ -335,8 +340,7 @@ struct DifferentialCase {
   int channels;
   bool softStart;
   double loudness;
-  bool vectorKernel = true;  // stereo blocks may run in vector registers
-  bool wideKernel = true;    // in the AVX2 build of the vector kernel
+  FilterKernel kernel = FilterKernel::WideGuessing;  // the fastest this machine has
 };
 
 class AgreesWithReference : public FilterTest, public testing::WithParamInterface<DifferentialCase> {};
@@ -346,9 +350,8 @@ class AgreesWithReference : public FilterTest, public testing::WithParamInterfac
 // reference; every sample and the final state must be equal.
 TEST_P(AgreesWithReference, OverManyBlocksWithMovingTargets) {
   const DifferentialCase& p = GetParam();
-  EnableVectorKernel(p.vectorKernel);
-  EnableWideKernel(p.wideKernel);
-  EnhanceFilter filter = MakeFilter(0.25, 1.0, p.softStart);
+  if (p.kernel != FilterKernel::WideGuessing) REQUIRE_KERNEL(p.kernel);
+  EnhanceFilter filter = MakeFilter(0.25, 1.0, p.softStart, p.kernel);
   ReferenceFilter reference(filter);
   Samples signal = TestSignal(200000 * p.channels, 11, p.loudness);
   // A late burst that clips, after the gains have rested for a long time.
@@ -362,7 +365,8 @@ TEST_P(AgreesWithReference, OverManyBlocksWithMovingTargets) {
         std::min<int>(1 + (block * 997) % 4096, static_cast<int>((signal.size() - position) / p.channels));
     if (block % 5 == 0) {
       const double* s = settings[(block / 5) % 6];
-      SetParameters(s[0], s[1], s[2], s[3]);
+      filter.SetParameters(s[0], s[1], s[2], s[3]);
+      reference.SetParameters(s[0], s[1], s[2], s[3]);
     }
     Samples fast(signal.begin() + static_cast<std::ptrdiff_t>(position),
                  signal.begin() + static_cast<std::ptrdiff_t>(position) + frames * p.channels);
@@ -382,10 +386,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DifferentialCase{"Mono", 1, false, 1.0}, DifferentialCase{"MonoSoftStart", 1, true, 1.0},
                     DifferentialCase{"Stereo", 2, false, 1.0}, DifferentialCase{"StereoSoftStart", 2, true, 1.0},
                     DifferentialCase{"MonoModerate", 1, false, 0.3}, DifferentialCase{"StereoModerate", 2, true, 0.3},
-                    DifferentialCase{"StereoScalar", 2, false, 1.0, false},
-                    DifferentialCase{"StereoModerateScalar", 2, true, 0.3, false},
-                    DifferentialCase{"StereoSse41", 2, false, 1.0, true, false},
-                    DifferentialCase{"StereoModerateSse41", 2, true, 0.3, true, false}),
+                    DifferentialCase{"StereoScalar", 2, false, 1.0, FilterKernel::Portable},
+                    DifferentialCase{"StereoModerateScalar", 2, true, 0.3, FilterKernel::Portable},
+                    DifferentialCase{"StereoSse41", 2, false, 1.0, FilterKernel::Vector},
+                    DifferentialCase{"StereoModerateSse41", 2, true, 0.3, FilterKernel::Vector}),
     [](const testing::TestParamInfo<DifferentialCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FilterTest, BlockBoundariesDoNotChangeTheOutput) {
@@ -438,19 +442,16 @@ void ExpectSameRecords(const PeakStats& a, const PeakStats& b) {
   }
 }
 
-// The stereo kernels: 0 the portable one, 1 the SSE4.1 build of the vector
-// kernel, 2 its AVX2 build (where the processor lacks one, the next lower
-// runs instead).
+// The stereo kernels: the portable one, the SSE4.1 build of the vector
+// kernel and its AVX2 build.
+constexpr FilterKernel kKernelChoices[] = {FilterKernel::Portable, FilterKernel::Vector, FilterKernel::Wide};
 constexpr int kKernels = 3;
-void UseKernel(int kernel) {
-  EnableVectorKernel(kernel > 0);
-  EnableWideKernel(kernel == 2);
-}
 
 // A slow swell and fade: the output peak crosses each threshold of the
 // adaptive gains by a little at a time, where a kernel that noticed a crossing
 // a few frames late would drift from the plain one.
 TEST_F(FilterTest, EveryKernelFollowsTheGainsThroughASlowSwell) {
+  REQUIRE_KERNEL(FilterKernel::Wide);
   constexpr int kFrames = 300000;
   Samples signal(2 * kFrames);
   for (int n = 0; n < kFrames; ++n) {
@@ -463,8 +464,7 @@ TEST_F(FilterTest, EveryKernelFollowsTheGainsThroughASlowSwell) {
   Samples outputs[kKernels];
   EnhanceFilter filters[kKernels];
   for (int kernel = 0; kernel < kKernels; ++kernel) {
-    UseKernel(kernel);
-    filters[kernel] = MakeFilter(0.5, 1.0, true);
+    filters[kernel] = MakeFilter(0.5, 1.0, true, kKernelChoices[kernel]);
     outputs[kernel] = signal;
     for (int start = 0; start < kFrames; start += 2048) {
       filters[kernel].ProcessStereo(outputs[kernel].data() + 2 * start, std::min(2048, kFrames - start));
@@ -492,6 +492,9 @@ class PairedFilters : public FilterTest, public testing::WithParamInterface<Pair
 // block by block, however their zones and modes differ along the way.
 TEST_P(PairedFilters, GiveWhatEachGivesAlone) {
   const PairCase& p = GetParam();
+  // Elsewhere ProcessPair runs the two one after the other, which would
+  // pass without pairing anything.
+  REQUIRE_KERNEL(FilterKernel::Wide);
   constexpr int kFrames = 120000;
   const std::size_t channels = std::size_t(p.channels);
   const Samples signalA = TestSignal(channels * kFrames, 3, p.loudnessA);
@@ -499,7 +502,7 @@ TEST_P(PairedFilters, GiveWhatEachGivesAlone) {
   EnhanceFilter alone[2] = {MakeFilter(p.amount, p.level, p.softStart), MakeFilter(p.amount, p.level, p.softStart)};
   // B starts later in its signal, with gains and registers of its own.
   Samples lead = TestSignal(channels * 7000, 5, 1.0);
-  alone[1].Process(lead.data(), 7000, p.channels, Coefficients());
+  alone[1].Process(lead.data(), 7000, p.channels);
   EnhanceFilter paired[2] = {alone[0], alone[1]};
   Samples outAlone[2] = {signalA, signalB};
   Samples outPaired[2] = {signalA, signalB};
@@ -507,10 +510,10 @@ TEST_P(PairedFilters, GiveWhatEachGivesAlone) {
   for (int block = 0; start < kFrames; ++block) {
     const int frames = std::min(1 + (block * 1499) % 4096, kFrames - start);
     const std::size_t at = channels * std::size_t(start);
-    const bool clippedA = alone[0].Process(outAlone[0].data() + at, frames, p.channels, Coefficients());
-    const bool clippedB = alone[1].Process(outAlone[1].data() + at, frames, p.channels, Coefficients());
-    const auto [pairedA, pairedB] = ProcessPair(paired[0], outPaired[0].data() + at, paired[1],
-                                                outPaired[1].data() + at, frames, p.channels, Coefficients());
+    const bool clippedA = alone[0].Process(outAlone[0].data() + at, frames, p.channels);
+    const bool clippedB = alone[1].Process(outAlone[1].data() + at, frames, p.channels);
+    const auto [pairedA, pairedB] =
+        ProcessPair(paired[0], outPaired[0].data() + at, paired[1], outPaired[1].data() + at, frames, p.channels);
     ASSERT_EQ(pairedA, clippedA) << "block " << block;
     ASSERT_EQ(pairedB, clippedB) << "block " << block;
     start += frames;
@@ -537,6 +540,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, PairedFilters,
 // it must keep exactly the records of the plain analysis, including ties
 // between the channels of one frame (the left one is offered first).
 TEST_F(FilterTest, StereoAnalysisKeepsTheSameRecordsInEveryKernel) {
+  REQUIRE_KERNEL(FilterKernel::Wide);
   Samples signal = TestSignal(2 * 60000, 9);
   for (std::size_t i = 0; i < signal.size(); ++i) {  // a slow crescendo keeps the records moving
     signal[i] = static_cast<std::int16_t>(signal[i] * static_cast<double>(i) / static_cast<double>(signal.size()));
@@ -547,8 +551,7 @@ TEST_F(FilterTest, StereoAnalysisKeepsTheSameRecordsInEveryKernel) {
   PeakStats stats[kKernels];
   EnhanceFilter filters[kKernels];
   for (int vector = 0; vector < kKernels; ++vector) {
-    UseKernel(vector);
-    filters[vector] = MakeFilter(0.25, 1.0, false);
+    filters[vector] = MakeFilter(0.25, 1.0, false, kKernelChoices[vector]);
     stats[vector].Clear();
     for (int start = 0; start < 60000; start += 4096) {
       filters[vector].AnalyseStereo(signal.data() + 2 * start, std::min(4096, 60000 - start), stats[vector]);
@@ -584,17 +587,15 @@ TEST(PeakStats, EstimateIsTheLargestMagnitudeOfTheThreeRecords) {
 }
 
 TEST(VectorKernel, IsChosenOnlyWhereItWasBuiltAndTheProcessorHasIt) {
-  EnableVectorKernel(true);
+  EXPECT_EQ(KernelToRun(FilterKernel::Portable), FilterKernel::Portable);
 #if RUVOWF_VECTOR_KERNEL
-  EXPECT_EQ(HasVectorKernel(), static_cast<bool>(__builtin_cpu_supports("sse4.1")));
-  EXPECT_EQ(HasWideKernel(), static_cast<bool>(__builtin_cpu_supports("avx2")));
-  EnableVectorKernel(false);
-  EXPECT_FALSE(HasVectorKernel());
-  EXPECT_FALSE(HasWideKernel());
-  EnableVectorKernel(true);
+  const bool sse41 = __builtin_cpu_supports("sse4.1");
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  EXPECT_EQ(KernelToRun(FilterKernel::Vector), sse41 ? FilterKernel::Vector : FilterKernel::Portable);
+  EXPECT_EQ(KernelToRun(FilterKernel::WideGuessing) >= FilterKernel::Wide, avx2);
+  EXPECT_EQ(KernelToRun(FilterKernel::Wide) == FilterKernel::Wide, avx2);
 #else
-  EXPECT_FALSE(HasVectorKernel());
-  EXPECT_FALSE(HasWideKernel());
+  EXPECT_EQ(KernelToRun(FilterKernel::WideGuessing), FilterKernel::Portable);
 #endif
 }
 

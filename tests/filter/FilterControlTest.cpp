@@ -1,11 +1,10 @@
-#include "FilterControl.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "FilterCoefficients.h"
+#include "FilterControl.h"
 #include "PlainControls.h"
 
 namespace {
@@ -16,7 +15,11 @@ class MemorySource : public ScanSource {
  public:
   MemorySource(std::vector<std::int16_t> samples, int channels) : samples_(std::move(samples)), channels_(channels) {}
 
-  bool Restart() override { position_ = 0; ++restarts; return true; }
+  bool Restart() override {
+    position_ = 0;
+    ++restarts;
+    return true;
+  }
   int ChannelCount() override { return channels_; }
   int Progress() override {
     const std::size_t total = samples_.size() / static_cast<std::size_t>(channels_);
@@ -46,11 +49,9 @@ class MemorySource : public ScanSource {
 // The window's three sliders and three readouts, bound to a filter control.
 class FilterControlTest : public testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = Coefficients();
-    control.Bind({&level, &amount, &balance, &levelLabel, &amountLabel, &balanceLabel});
-  }
-  void TearDown() override { Coefficients() = saved_; }
+  void SetUp() override { control.Bind({&level, &amount, &balance, &levelLabel, &amountLabel, &balanceLabel}); }
+
+  const FilterTargets& Targets() const { return control.Filter.Targets; }
 
   PlainSlider level{0, 100, 50};
   PlainSlider amount{0, 100, 50};
@@ -59,13 +60,10 @@ class FilterControlTest : public testing::Test {
   FilterControl control;
   PlainProgress progress;
   bool stop = false;
-
- private:
-  FilterCoefficients saved_;
 };
 
 TEST_F(FilterControlTest, MiddlePositionsGiveHalfLevelQuarterAmountAndNoCut) {
-  const FilterCoefficients& c = Coefficients();
+  const FilterTargets& c = Targets();
   EXPECT_EQ(c.InGainTarget, 8388608);
   EXPECT_EQ(c.OutGainTarget, kFixOne);
   EXPECT_EQ(c.BassTarget, 3440315);
@@ -79,21 +77,21 @@ TEST_F(FilterControlTest, MiddlePositionsGiveHalfLevelQuarterAmountAndNoCut) {
 TEST_F(FilterControlTest, LevelSliderEndsGiveFullGainAndSilence) {
   level.SetPosition(0);
   EXPECT_EQ(levelLabel.Text(), "100%");
-  EXPECT_EQ(Coefficients().InGainTarget, kFixOne);
-  EXPECT_EQ(Coefficients().OutGainTarget, kFixOne);
+  EXPECT_EQ(Targets().InGainTarget, kFixOne);
+  EXPECT_EQ(Targets().OutGainTarget, kFixOne);
   level.SetPosition(100);
   EXPECT_EQ(levelLabel.Text(), "  0%");
-  EXPECT_EQ(Coefficients().OutGainTarget, 0);
+  EXPECT_EQ(Targets().OutGainTarget, 0);
 }
 
 TEST_F(FilterControlTest, AmountSliderAtTheBottomStillEnhances) {
   amount.SetPosition(100);
   EXPECT_EQ(amountLabel.Text(), " 1");
   // amount 0.125: path strength 0.125 x 0.9 + 0.1.
-  EXPECT_EQ(Coefficients().BassTarget, RoundHalfEven(16777216.0L * ((0.125 * 0.9 + 0.1) * 0.63095)));
+  EXPECT_EQ(Targets().BassTarget, RoundHalfEven(16777216.0L * ((0.125 * 0.9 + 0.1) * 0.63095)));
   amount.SetPosition(0);
   EXPECT_EQ(amountLabel.Text(), " 5");
-  EXPECT_EQ(Coefficients().BassTarget, 5822071);
+  EXPECT_EQ(Targets().BassTarget, 5822071);
 }
 
 struct StepCase {
@@ -110,10 +108,9 @@ TEST_P(AmountSteps, ReadoutChangesAtTheStepBoundaries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Max100, AmountSteps,
-                         testing::Values(StepCase{0, " 5"}, StepCase{12, " 5"}, StepCase{13, " 4"},
-                                         StepCase{37, " 4"}, StepCase{38, " 3"}, StepCase{62, " 3"},
-                                         StepCase{63, " 2"}, StepCase{87, " 2"}, StepCase{88, " 1"},
-                                         StepCase{100, " 1"}));
+                         testing::Values(StepCase{0, " 5"}, StepCase{12, " 5"}, StepCase{13, " 4"}, StepCase{37, " 4"},
+                                         StepCase{38, " 3"}, StepCase{62, " 3"}, StepCase{63, " 2"}, StepCase{87, " 2"},
+                                         StepCase{88, " 1"}, StepCase{100, " 1"}));
 
 struct BalanceCase {
   int position;
@@ -128,8 +125,8 @@ TEST_P(BalancePositions, CutOneEndAndNameItInTheReadout) {
   balance.SetPosition(b.position);
   control.ApplySliders();
   EXPECT_EQ(balanceLabel.Text(), b.text);
-  EXPECT_EQ(Coefficients().BassTarget, b.bassTarget);
-  EXPECT_EQ(Coefficients().TrebleTarget, b.trebleTarget);
+  EXPECT_EQ(Targets().BassTarget, b.bassTarget);
+  EXPECT_EQ(Targets().TrebleTarget, b.trebleTarget);
 }
 
 // A cut end keeps 1/3.16 of its share at the far end and 1/sqrt(3.16) half-way.
@@ -144,24 +141,22 @@ TEST_F(FilterControlTest, SwitchingTheFilterOffCutsBothPathsButKeepsLevelAndRead
   balance.SetPosition(-50);
   control.FilterOff = true;
   control.ApplySliders();
-  EXPECT_EQ(Coefficients().BassTarget, 0);
-  EXPECT_EQ(Coefficients().TrebleTarget, 0);
-  EXPECT_EQ(Coefficients().InGainTarget, 8388608);
+  EXPECT_EQ(Targets().BassTarget, 0);
+  EXPECT_EQ(Targets().TrebleTarget, 0);
+  EXPECT_EQ(Targets().InGainTarget, 8388608);
   EXPECT_EQ(balanceLabel.Text(), "L -44%");
   EXPECT_EQ(amountLabel.Text(), " 3");
 }
 
 TEST(FilterControlDefaults, MissingControlsFallBackToFixedValues) {
-  const FilterCoefficients saved = Coefficients();
   PlainLabel levelLabel, amountLabel, balanceLabel;
   FilterControl control;
   control.Bind({nullptr, nullptr, nullptr, &levelLabel, &amountLabel, &balanceLabel});
   EXPECT_EQ(levelLabel.Text(), " 50%");
   EXPECT_EQ(amountLabel.Text(), " 50%");  // amount 0.5 shown as a percentage
   EXPECT_EQ(balanceLabel.Text(), " ");
-  EXPECT_EQ(Coefficients().BassTarget, 5822071);
+  EXPECT_EQ(control.Filter.Targets.BassTarget, 5822071);
   control.SetInputLevel(1.0);  // no level slider: nothing to move
-  Coefficients() = saved;
 }
 
 struct ScanCase {
@@ -212,7 +207,7 @@ TEST_F(FilterControlTest, ScanResultOfTwiceFullScaleHalvesTheLevel) {
   control.ApplyScanResult();
   EXPECT_EQ(level.Position(), 50);
   EXPECT_EQ(levelLabel.Text(), " 50%");
-  EXPECT_EQ(Coefficients().InGainTarget, 8388608);
+  EXPECT_EQ(Targets().InGainTarget, 8388608);
 }
 
 TEST_F(FilterControlTest, AStopDuringTheScanLeavesTheLevelAlone) {
@@ -250,6 +245,44 @@ TEST_F(FilterControlTest, SettingTheSameLevelAgainRaisesNoChange) {
   EXPECT_EQ(changes, 1);
   control.SetInputLevel(-3);  // clamped to the bottom
   EXPECT_EQ(level.Position(), 100);
+}
+
+// ruvowf-cli sets its filter from positions, with no sliders: the same
+// positions must give what the window's sliders give.
+struct PositionsCase {
+  int level, amount, balance;
+};
+
+class PositionsWithoutSliders : public FilterControlTest, public testing::WithParamInterface<PositionsCase> {};
+
+TEST_P(PositionsWithoutSliders, GiveTheParametersOfTheSliders) {
+  const PositionsCase& p = GetParam();
+  level.SetPosition(p.level);
+  amount.SetPosition(p.amount);
+  balance.SetPosition(p.balance);
+  const FilterParameters bySliders = control.FromSliders();
+  const FilterParameters byValues =
+      ParametersFrom(At(kLevelSlider, p.level), At(kAmountSlider, p.amount), At(kBalanceSlider, p.balance));
+  EXPECT_EQ(byValues.Level, bySliders.Level);
+  EXPECT_EQ(byValues.Amount, bySliders.Amount);
+  EXPECT_EQ(byValues.BassShare, bySliders.BassShare);
+  EXPECT_EQ(byValues.TrebleShare, bySliders.TrebleShare);
+  // The level found by a scan lands on the position the slider takes.
+  control.SetInputLevel(byValues.Level * 0.77);
+  EXPECT_EQ(level.Position(), LevelPosition(byValues.Level * 0.77, kLevelSlider));
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, PositionsWithoutSliders,
+                         testing::Values(PositionsCase{0, 0, -100}, PositionsCase{50, 50, 0}, PositionsCase{13, 88, 37},
+                                         PositionsCase{100, 100, 100}, PositionsCase{71, 25, -63}));
+
+TEST(FilterSettings, TheSwitchTakesOnlyTheAmount) {
+  const FilterParameters p = ParametersFrom(At(kLevelSlider, 20), At(kAmountSlider, 0), At(kBalanceSlider, -50));
+  const FilterParameters off = Switched(p, true);
+  EXPECT_EQ(off.Amount, 0);
+  EXPECT_EQ(off.Level, p.Level);
+  EXPECT_EQ(off.BassShare, p.BassShare);
+  EXPECT_EQ(Switched(p, false).Amount, p.Amount);
 }
 
 }  // namespace

@@ -45,14 +45,7 @@ std::set<std::string> Names(const std::string& folder) {
 
 class CliTest : public testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = Coefficients();
-    input = folder.Write("in.wav", Wav(2, Music(88200, 2)));
-  }
-  void TearDown() override {
-    Coefficients() = saved_;
-    SoftStart = false;
-  }
+  void SetUp() override { input = folder.Write("in.wav", Wav(2, Music(88200, 2))); }
 
   int Run(const std::vector<std::string>& args) {
     out.str("");
@@ -64,9 +57,6 @@ class CliTest : public testing::Test {
   std::string input;
   std::ostringstream out;
   std::ostringstream err;
-
- private:
-  FilterCoefficients saved_;
 };
 
 TEST_F(CliTest, InfoPrintsTheFileInformation) {

@@ -32,12 +32,6 @@ struct Finished {
 
 class CliProcessTest : public testing::Test {
  protected:
-  void SetUp() override { saved_ = Coefficients(); }
-  void TearDown() override {
-    Coefficients() = saved_;
-    SoftStart = false;
-  }
-
   pid_t Start(const std::vector<std::string>& args) {
     std::vector<std::string> all = {RUVOWF_CLI};
     all.insert(all.end(), args.begin(), args.end());
@@ -76,9 +70,6 @@ class CliProcessTest : public testing::Test {
   Finished Run(const std::vector<std::string>& args) { return Wait(Start(args)); }
 
   TempFolder folder;
-
- private:
-  FilterCoefficients saved_;
 };
 
 std::vector<std::int16_t> Music(std::size_t frames) {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "ConvertLoop.h"
-#include "FilterCoefficients.h"
 #include "FilterControl.h"
 #include "PlainControls.h"
 #include "ReaderScanSource.h"
@@ -50,7 +49,7 @@ inline int ConvertLikeTheWindow(const std::string& input, const std::string& out
     control.ScanLevel(progress, stop);
     reader.Restart();
   }
-  SoftStart = s.Mode1;
+  control.Filter.SoftStart = s.Mode1;
   control.ResetFilter();
   TMWaveFile writer;
   writer.Assign(reader);
