@@ -4,8 +4,6 @@
 
 #include <QString>
 
-// Set while a conversion or a level scan runs: a dropped file is refused.
-inline bool DropBlocked = false;
 // Set by the main window's first timer tick, which opens the command line's
 // file once.
 inline bool StartupDone = false;

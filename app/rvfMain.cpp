@@ -58,19 +58,21 @@ void SetItem(QAction* item, const QString& caption, const QString& hint) {
 }  // namespace
 
 TFruvowf::TFruvowf(UserServices* services, QWidget* parent) : TFZimba(parent) {
+  WindowView& v = View();
   SetUserServices(services);
   setWindowTitle(tr("Ruvo for Wave File"));
-  SetHint(this, tr("Ruvo for Wave File"));
+  WindowView::SetHint(this, tr("Ruvo for Wave File"));
   LoadSkin();
   ApplyCaptions();
   AddFilterModes();
-  TrackBar3->SetPosition(0);
+  v.TrackBar3->SetPosition(0);
   ApplyLayout();
   FormCreate();
 }
 
 void TFruvowf::LoadSkin() {
-  QWidget* c = Client();
+  WindowView& v = View();
+  QWidget* c = v.Client();
   Image2 = new QLabel(c);
   Image2->setObjectName(QStringLiteral("Image2"));
   Image2->setPixmap(QPixmap::fromImage(SkinBackground()));
@@ -83,7 +85,7 @@ void TFruvowf::LoadSkin() {
   for (QFrame* bevel : {Bevel4, Bevel5}) {
     bevel->setFrameShape(QFrame::Box);
     bevel->setFrameShadow(QFrame::Sunken);
-    bevel->stackUnder(Bevel1);
+    bevel->stackUnder(v.Bevel1);
   }
   // Everything above the picture is drawn on it: the labels are
   // transparent, with the skin's light text.
@@ -92,102 +94,105 @@ void TFruvowf::LoadSkin() {
   c->setPalette(palette);
   c->setAutoFillBackground(true);
   c->setStyleSheet(QString::fromLatin1(kControlStyle));
-  LoadSwitchPictures(*BlendBMP2);
+  LoadSwitchPictures(*v.BlendBMP2);
 }
 
 void TFruvowf::ApplyCaptions() {
-  SetHint(BitRewind, tr("頭出し"));
-  SetHint(BitStop, tr("停止"));
-  SetHint(Play2, tr("再生"));
-  SetHint(BitBtn1, tr("自動レベル"));
-  BitBtn2->setText(tr("Save"));
-  SetHint(BitBtn2, tr("変換"));
-  SetHint(TrackBar2, tr("Tesvia Filterの調整を行います"));
-  SetHint(Bevel1, tr("入力レベルの調整を行います"));
-  SetHint(Bevel3, tr("Tesvia Filterの調整を行います"));
-  SetHint(Bevel2, tr("低音・高音のバランス調整を行います"));
-  Label11->setText(tr("Balance"));
-  Label5->setText(tr("b"));
-  SetHint(BlendBMP2, tr("Tesvia Filter ON/OFF 切り替え"));
-  BlendBMP2->setCursor(Qt::PointingHandCursor);
-  SetHint(Label10, tr("Tesvia Filter ON/OFF 切り替え"));
-  Memo1->setText(tr("Ruvo for Wave File"));
-  SetHint(Bevel4, tr("オーバーフロー警告ランプ"));
-  SetHint(Bevel5, tr("Tesvia Filter ON/OFF 切り替え"));
+  WindowView& v = View();
+  WindowView::SetHint(v.BitRewind, tr("頭出し"));
+  WindowView::SetHint(v.BitStop, tr("停止"));
+  WindowView::SetHint(v.Play2, tr("再生"));
+  WindowView::SetHint(v.BitBtn1, tr("自動レベル"));
+  v.BitBtn2->setText(tr("Save"));
+  WindowView::SetHint(v.BitBtn2, tr("変換"));
+  WindowView::SetHint(v.TrackBar2, tr("Tesvia Filterの調整を行います"));
+  WindowView::SetHint(v.Bevel1, tr("入力レベルの調整を行います"));
+  WindowView::SetHint(v.Bevel3, tr("Tesvia Filterの調整を行います"));
+  WindowView::SetHint(v.Bevel2, tr("低音・高音のバランス調整を行います"));
+  v.Label11->setText(tr("Balance"));
+  v.Label5->setText(tr("b"));
+  WindowView::SetHint(v.BlendBMP2, tr("Tesvia Filter ON/OFF 切り替え"));
+  v.BlendBMP2->setCursor(Qt::PointingHandCursor);
+  WindowView::SetHint(v.Label10, tr("Tesvia Filter ON/OFF 切り替え"));
+  v.Memo1->setText(tr("Ruvo for Wave File"));
+  WindowView::SetHint(Bevel4, tr("オーバーフロー警告ランプ"));
+  WindowView::SetHint(Bevel5, tr("Tesvia Filter ON/OFF 切り替え"));
 
-  SetMenuHint(File1, tr("ファイル(&F)"), tr("ファイル"));
-  SetItem(Open1, tr("ファイルを開く..."), tr("ファイルを開きます"));
-  SetItem(Quit1, tr("終了"), tr("Ruvo for Wave File 終了"));
-  SetMenuHint(Help1, tr("変換(&C)"), tr("変換"));
-  SetItem(AutoLevel1, tr("自動レベル"), tr("Tesvia、Balance 調整値を参考に適正なInputLevelを設定します"));
-  SetItem(Execute2, tr("保存"), tr("Waveファイルを保存します"));
-  SetItem(ConvertToLoudness1, tr("ラウドネスを指定して保存..."),
+  SetMenuHint(v.File1, tr("ファイル(&F)"), tr("ファイル"));
+  SetItem(v.Open1, tr("ファイルを開く..."), tr("ファイルを開きます"));
+  SetItem(v.Quit1, tr("終了"), tr("Ruvo for Wave File 終了"));
+  SetMenuHint(v.Help1, tr("変換(&C)"), tr("変換"));
+  SetItem(v.AutoLevel1, tr("自動レベル"), tr("Tesvia、Balance 調整値を参考に適正なInputLevelを設定します"));
+  SetItem(v.Execute2, tr("保存"), tr("Waveファイルを保存します"));
+  SetItem(v.ConvertToLoudness1, tr("ラウドネスを指定して保存..."),
           tr("統合ラウドネスとトゥルーピークの上限を指定して保存します"));
-  SetItem(MeasureLoudness1, tr("ラウドネスを測定"), tr("保存と自動レベルのあとに出力のラウドネスを表示します"));
-  SetItem(Stereo2, tr("ステレオ"), tr("保存時のWaveファイルをステレオに設定します"));
-  SetItem(mono1, tr("モノラル"), tr("保存時のWaveファイルをモノラルに設定します"));
-  SetMenuHint(N2, tr("再生(&P)"), tr("再生"));
-  SetItem(Play1, tr("再生"), tr("再生"));
-  SetItem(N6, tr("停止"), tr("停止"));
-  SetItem(Rewind1, tr("巻き戻し"), tr("曲のはじめに戻ります"));
-  Rewind1->setShortcut(QKeySequence(Qt::Key_F10));
-  SetItem(N9, tr("初期値へ戻す"), tr("初期設定値へ戻します"));
-  SetItem(TesviaSwitch1, tr("Tesvia Filter ON/OFF 切り替え"), tr("Tesvia Filter ON/OFF 切り替え"));
-  SetAccessibleNames(
+  SetItem(v.MeasureLoudness1, tr("ラウドネスを測定"), tr("保存と自動レベルのあとに出力のラウドネスを表示します"));
+  SetItem(v.Stereo2, tr("ステレオ"), tr("保存時のWaveファイルをステレオに設定します"));
+  SetItem(v.mono1, tr("モノラル"), tr("保存時のWaveファイルをモノラルに設定します"));
+  SetMenuHint(v.N2, tr("再生(&P)"), tr("再生"));
+  SetItem(v.Play1, tr("再生"), tr("再生"));
+  SetItem(v.N6, tr("停止"), tr("停止"));
+  SetItem(v.Rewind1, tr("巻き戻し"), tr("曲のはじめに戻ります"));
+  v.Rewind1->setShortcut(QKeySequence(Qt::Key_F10));
+  SetItem(v.N9, tr("初期値へ戻す"), tr("初期設定値へ戻します"));
+  SetItem(v.TesviaSwitch1, tr("Tesvia Filter ON/OFF 切り替え"), tr("Tesvia Filter ON/OFF 切り替え"));
+  v.SetAccessibleNames(
       {tr("再生位置"), tr("入力レベル"), tr("Tesvia Filterの量"), tr("低音・高音のバランス"), tr("Tesvia Filter")});
-  SetMenuHint(Setting1, tr("設定"), tr("設定"));
-  SetItem(MouseRightButton1, tr("マウスの右クリックへ追加"),
+  SetMenuHint(v.Setting1, tr("設定"), tr("設定"));
+  SetItem(v.MouseRightButton1, tr("マウスの右クリックへ追加"),
           tr("マウスの右クリックへOpen Ruvo for Wave Fileコマンドを追加"));
-  SetItem(ViewSpectro1, tr("FFT表示"), tr("FFT表示"));
-  SetItem(FairComparison1, tr("音量をそろえて比較"),
+  SetItem(v.ViewSpectro1, tr("FFT表示"), tr("FFT表示"));
+  SetItem(v.FairComparison1, tr("音量をそろえて比較"),
           tr("Tesvia Filterを切った音を、かけた音と同じラウドネスで再生します"));
-  SetMenuHint(OutputDevice1, tr("出力先"), tr("再生する出力先を選びます"));
-  SetMenuHint(Help2, tr("ヘルプ(&H)"), tr("ヘルプ"));
-  SetItem(ZimbaSoundforWave1, tr("Ruvo for Wave File　ヘルプ"), tr("ヘルプファイルを開きます"));
-  ZimbaSoundforWave1->setShortcut(QKeySequence(Qt::Key_F1));
-  SetItem(N10, tr("最新情報"), tr("Korvane（株）のホームページを開きます"));
-  SetItem(ZimbaSoundforWave2, tr("Ruvo for Wave Fileについて"), tr("バージョン情報"));
+  SetMenuHint(v.OutputDevice1, tr("出力先"), tr("再生する出力先を選びます"));
+  SetMenuHint(v.Help2, tr("ヘルプ(&H)"), tr("ヘルプ"));
+  SetItem(v.ZimbaSoundforWave1, tr("Ruvo for Wave File　ヘルプ"), tr("ヘルプファイルを開きます"));
+  v.ZimbaSoundforWave1->setShortcut(QKeySequence(Qt::Key_F1));
+  SetItem(v.N10, tr("最新情報"), tr("Korvane（株）のホームページを開きます"));
+  SetItem(v.ZimbaSoundforWave2, tr("Ruvo for Wave Fileについて"), tr("バージョン情報"));
 }
 
 void TFruvowf::AddFilterModes() {
-  N4 = Setting1->addSeparator();
+  WindowView& v = View();
+  N4 = v.Setting1->addSeparator();
   N4->setObjectName(QStringLiteral("N4"));
-  Tesviamode11 = new QAction(tr("Tesvia Filter Mode 1"), Setting1);
+  Tesviamode11 = new QAction(tr("Tesvia Filter Mode 1"), v.Setting1);
   Tesviamode11->setObjectName(QStringLiteral("Tesviamode11"));
-  TesviaMode21 = new QAction(tr("Tesvia Filter Mode 2"), Setting1);
+  TesviaMode21 = new QAction(tr("Tesvia Filter Mode 2"), v.Setting1);
   TesviaMode21->setObjectName(QStringLiteral("TesviaMode21"));
   auto* modes = new QActionGroup(this);
   for (QAction* item : {Tesviamode11, TesviaMode21}) {
     item->setCheckable(true);
     item->setStatusTip(item->text());
     modes->addAction(item);
-    Setting1->addAction(item);
+    v.Setting1->addAction(item);
     connect(item, &QAction::triggered, this, [this, item] { RadioSelect(item); });
   }
   Tesviamode11->setChecked(true);
 }
 
 void TFruvowf::ApplyLayout() {
-  SetClientSize(450, 339);
-  Place(ProgressBar1, 6, 8, 345, 17);
-  Place(TimeReadout, 354, 8, 87, 17);
+  WindowView& v = View();
+  v.SetClientSize(450, 339);
+  WindowView::Place(v.ProgressBar1, 6, 8, 345, 17);
+  WindowView::Place(v.TimeReadout, 354, 8, 87, 17);
   const int columnX[] = {8, 88, 168};
   const int sliderX[] = {25, 109, 188};
-  for (int i = 0; i < 3; ++i) PlaceColumn(i, {columnX[i], 273, sliderX[i], 217, 264, 288});
-  Place(Bevel4, 256, 32, 89, 33);
-  Place(BlendBMP1, 263, 40, 16, 16);
-  Place(Label9, 286, 41, 56, 16);
-  Place(Bevel5, 352, 32, 88, 32);
+  for (int i = 0; i < 3; ++i) v.PlaceColumn(i, {columnX[i], 273, sliderX[i], 217, 264, 288});
+  WindowView::Place(Bevel4, 256, 32, 89, 33);
+  WindowView::Place(v.BlendBMP1, 263, 40, 16, 16);
+  WindowView::Place(v.Label9, 286, 41, 56, 16);
+  WindowView::Place(Bevel5, 352, 32, 88, 32);
   // The switch picture carries the caption itself; the label lies under
   // it, so the word shows once and a click on it still works the switch.
-  Place(Label10, 352, 32, 88, 32);
-  Label10->setAlignment(Qt::AlignCenter);
-  Place(BlendBMP2, 352, 32, 88, 32);
-  BlendBMP2->raise();
-  Place(BitRewind, 255, 72, 57, 49);
-  Place(BitStop, 320, 72, 57, 49);
-  Place(Play2, 384, 72, 57, 49);
-  Place(BitBtn2, 256, 128, 89, 25);
-  Place(BitBtn1, 352, 128, 89, 25);
-  Place(Panel1, 256, 160, 185, 145);
+  WindowView::Place(v.Label10, 352, 32, 88, 32);
+  v.Label10->setAlignment(Qt::AlignCenter);
+  WindowView::Place(v.BlendBMP2, 352, 32, 88, 32);
+  v.BlendBMP2->raise();
+  WindowView::Place(v.BitRewind, 255, 72, 57, 49);
+  WindowView::Place(v.BitStop, 320, 72, 57, 49);
+  WindowView::Place(v.Play2, 384, 72, 57, 49);
+  WindowView::Place(v.BitBtn2, 256, 128, 89, 25);
+  WindowView::Place(v.BitBtn1, 352, 128, 89, 25);
+  WindowView::Place(v.Panel1, 256, 160, 185, 145);
 }

@@ -32,12 +32,14 @@ bool ShellVerbRegistered() {
 
 void TFZimba::Stereo2Click(QAction* Sender) {
   Sender->setChecked(true);
-  WriteIntSetting(QStringLiteral("@Stereo2"), Stereo2->isChecked() ? 1 : 0);
-  WriteIntSetting(QStringLiteral("@mono1"), mono1->isChecked() ? 1 : 0);
+  WriteIntSetting(QStringLiteral("@Stereo2"), view_.Stereo2->isChecked() ? 1 : 0);
+  WriteIntSetting(QStringLiteral("@mono1"), view_.mono1->isChecked() ? 1 : 0);
 }
 
 void TFZimba::N9Click() {
-  for (TMyVSlide* slider : {TrackBar1, TrackBar2, TrackBar3}) slider->SetPosition((slider->Min() + slider->Max()) / 2);
+  for (TMyVSlide* slider : {view_.TrackBar1, view_.TrackBar2, view_.TrackBar3}) {
+    slider->SetPosition((slider->Min() + slider->Max()) / 2);
+  }
   Control.FilterOff = false;
   Control.ApplySliders();
 }
@@ -45,20 +47,20 @@ void TFZimba::N9Click() {
 void TFZimba::BlendBMP2Click() {
   Control.FilterOff = !Control.FilterOff;
   Control.ApplySliders();
-  TesviaSwitch1->setChecked(!Control.FilterOff);
+  view_.TesviaSwitch1->setChecked(!Control.FilterOff);
 }
 
 void TFZimba::RadioSelect(QAction* Sender) { Sender->setChecked(true); }
 
-void TFZimba::Setting1Click() { MouseRightButton1->setChecked(ShellVerbRegistered()); }
+void TFZimba::Setting1Click() { view_.MouseRightButton1->setChecked(ShellVerbRegistered()); }
 
 void TFZimba::MouseRightButton1Click() {
   if (PackageManaged) {
-    services_->ShowMessage(this, QString(),
+    Services().ShowMessage(this, QString(),
                            tr("The system package installed Ruvo for Wave File and handles its installation: "
                               "the package offers it for every sound file type, and the package manager "
                               "installs, updates and removes it."));
-    MouseRightButton1->setChecked(ShellVerbRegistered());
+    view_.MouseRightButton1->setChecked(ShellVerbRegistered());
     return;
   }
   if (ShellVerbRegistered()) {
@@ -67,14 +69,14 @@ void TFZimba::MouseRightButton1Click() {
     RegisterShellVerb(QStringLiteral(".wav"), RunningProgramPath(), QString::fromUtf8(ShellVerbName));
   }
   // The mark follows the record, also when the change failed.
-  MouseRightButton1->setChecked(ShellVerbRegistered());
+  view_.MouseRightButton1->setChecked(ShellVerbRegistered());
 }
 
 void TFZimba::ZimbaSoundforWave1Click() {
   const QString name = ReadSetting(QStringLiteral("HELPFILE"));
   const QFileInfo helpFile(ProgramFolder() + name);
   if (!name.isEmpty() && helpFile.exists() && !helpFile.isDir()) {
-    services_->OpenUrl(QUrl::fromLocalFile(helpFile.absoluteFilePath()));
+    Services().OpenUrl(QUrl::fromLocalFile(helpFile.absoluteFilePath()));
     return;
   }
   OpenAddress(QStringLiteral("HELPWEB"));
@@ -89,7 +91,7 @@ void TFZimba::OpenAddress(const QString& setting) {
   // scheme's handler) is not opened on their word.
   const QUrl url(QString::fromUtf8(address.c_str()), QUrl::TolerantMode);
   if (!url.isValid() || (url.scheme() != QStringLiteral("http") && url.scheme() != QStringLiteral("https"))) return;
-  services_->OpenUrl(url);
+  Services().OpenUrl(url);
 }
 
 void TFZimba::ZimbaSoundforWave2Click() {

@@ -89,12 +89,12 @@ int main(int argc, char** argv) {
   QElapsedTimer sinceMove;
   bool movePending = false;
   // The handler as installed, observed from outside.
-  auto handler = window.MWaveOut1.OnNewData;
-  window.MWaveOut1.OnNewData = [&](TMWaveS& sender, std::int32_t siz, TMWaveHDR& block, bool& uf) {
+  auto handler = window.Playback().MWaveOut1.OnNewData;
+  window.Playback().MWaveOut1.OnNewData = [&](TMWaveS& sender, std::int32_t siz, TMWaveHDR& block, bool& uf) {
     const bool changed = movePending;
     movePending = false;
     handler(sender, siz, block, uf);
-    if (changed) samples.push_back({sinceMove.nsecsElapsed() / 1e6, window.MWaveOut1.QueuedCount()});
+    if (changed) samples.push_back({sinceMove.nsecsElapsed() / 1e6, window.Playback().MWaveOut1.QueuedCount()});
   };
   window.PlayStart();
 
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
       QApplication::quit();
       return;
     }
-    window.TrackBar1->SetPosition(window.TrackBar1->Position() == 50 ? 40 : 50);
+    window.View().TrackBar1->SetPosition(window.View().TrackBar1->Position() == 50 ? 40 : 50);
     sinceMove.start();
     movePending = true;
     mover.start(300 + QRandomGenerator::global()->bounded(200));

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the source folders include each other only downwards, as the
-# table below allows, and names FILE:LINE for every include that does not.
+# table below allows, and that the main window's parts in app/ include one
+# another only downwards in their own order; names FILE:LINE for every
+# include that does not.
 #
 #   scripts/check-layers.sh [ROOT]
 #
@@ -33,6 +35,13 @@ app:        product filter audiofile engine wavedev controls shell
 tools:      product filter audiofile engine
 packaging:  product
 '
+
+# The main window's parts in app/, lowest first: a part's files (Name.h,
+# Name.cpp) may include the parts before it, never a part after it, so the
+# view knows nothing of what reacts to it, no part reaches into the window,
+# and the playback part knows nothing of the tasks and the opening that
+# stop it.
+PARTS='WindowModel WindowMessages WindowView WindowPlayback WindowTasks WindowOpening uMZimba rvfMain'
 
 usage() {
   echo "usage: $0 [ROOT]" >&2
@@ -67,7 +76,7 @@ fi
 # run is three processes however many files and includes there are.
 find -H "${folders[@]}" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -print \
   | sort \
-  | LAYERS="$LAYERS" awk '
+  | LAYERS="$LAYERS" PARTS="$PARTS" awk '
 function folder_of(path) {
   return substr(path, 1, index(path, "/") - 1)
 }
@@ -121,6 +130,15 @@ function report(msg) {
   violations++
 }
 
+# The part a file of app/ belongs to ("" for none): app/WindowView.cpp is
+# in WindowView.
+function part_of(path,    stem) {
+  if (folder_of(path) != "app") return ""
+  stem = substr(path, 5)
+  sub(/\.(h|hpp|cpp)$/, "", stem)
+  return (stem in rank) ? stem : ""
+}
+
 BEGIN {
   nlayers = split(ENVIRON["LAYERS"], rows, "\n")
   for (r = 1; r <= nlayers; r++) {
@@ -141,6 +159,8 @@ BEGIN {
     }
     allowed_text[name] = (listed == "" ? "nothing outside " name : listed)
   }
+  nparts = split(ENVIRON["PARTS"], order, " ")
+  for (p = 1; p <= nparts; p++) rank[order[p]] = p
   for (dep in mentioned)
     if (!(dep in known)) {
       print "check-layers: the table lets " mentioned[dep] " include " dep \
@@ -201,7 +221,15 @@ END {
         continue
       }
       to = folder_of(found[1])
-      if (to == from || (from, to) in may) continue
+      if (to == from) {
+        mine = part_of(file)
+        theirs = part_of(found[1])
+        if (mine != "" && theirs != "" && rank[theirs] > rank[mine])
+          report(file ":" lineno ": includes " found[1] ", but the window part " mine \
+                 " may not include " theirs ", which comes after it (" ENVIRON["PARTS"] ")")
+        continue
+      }
+      if ((from, to) in may) continue
       report(file ":" lineno ": includes " found[1] ", but " from " may not include " to \
              " (allowed: " allowed_text[from] ")")
     }

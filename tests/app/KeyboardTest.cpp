@@ -10,16 +10,17 @@
 
 #include "MyHSlide.h"
 #include "PictureTray.h"
+#include "TSeekBar.h"
 #include "WindowTestSupport.h"
 
 namespace {
 
 class KeyboardTest : public WindowTest {
  protected:
-  TFruvowf& CreateActiveWindow() {
-    TFruvowf& w = CreateWindow();
-    w.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+  WindowDriver& CreateActiveWindow() {
+    WindowDriver& w = CreateWindow();
+    w.Window().activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w.Window()));
     return w;
   }
 
@@ -35,8 +36,8 @@ struct KeyMove {
 };
 
 TEST_F(KeyboardTest, TabReachesEachSliderAndKeysMoveItWhileAScreenReaderHearsNameAndValue) {
-  TFruvowf& w = CreateActiveWindow();
-  w.ProgressBar1->setFocus();
+  WindowDriver& w = CreateActiveWindow();
+  w.View().ProgressBar1->setFocus();
   struct SliderCase {
     TMyVSlide* Slider;
     QLabel* Readout;
@@ -44,17 +45,17 @@ TEST_F(KeyboardTest, TabReachesEachSliderAndKeysMoveItWhileAScreenReaderHearsNam
     std::vector<KeyMove> Moves;
   };
   const std::vector<SliderCase> cases = {
-      {w.TrackBar1,
-       w.L1,
+      {w.View().TrackBar1,
+       w.View().L1,
        QStringLiteral("入力レベル"),
        {{Qt::Key_Up, 49}, {Qt::Key_PageDown, 59}, {Qt::Key_Home, 0}, {Qt::Key_End, 100}, {Qt::Key_PageUp, 90}}},
       // The amount and the balance step from detent to detent.
-      {w.TrackBar2,
-       w.L2,
+      {w.View().TrackBar2,
+       w.View().L2,
        QStringLiteral("Tesvia Filterの量"),
        {{Qt::Key_Up, 25}, {Qt::Key_Down, 50}, {Qt::Key_PageUp, 0}, {Qt::Key_End, 100}}},
-      {w.TrackBar3,
-       w.L3,
+      {w.View().TrackBar3,
+       w.View().L3,
        QStringLiteral("低音・高音のバランス"),
        {{Qt::Key_Up, -50}, {Qt::Key_Down, 0}, {Qt::Key_PageDown, 100}, {Qt::Key_Home, -100}}},
   };
@@ -67,62 +68,63 @@ TEST_F(KeyboardTest, TabReachesEachSliderAndKeysMoveItWhileAScreenReaderHearsNam
     EXPECT_EQ(accessible->text(QAccessible::Name), c.Name);
     for (const KeyMove& move : c.Moves) {
       QTest::keyClick(c.Slider, move.Key);
-      w.Timer1Timer();  // the detents would pull a slider back between steps
+      w.Tick();  // the detents would pull a slider back between steps
       EXPECT_EQ(c.Slider->Position(), move.Position) << c.Name.toStdString() << " key " << move.Key;
       const QString readout = c.Readout->text().trimmed();
       EXPECT_EQ(accessible->text(QAccessible::Value), readout.isEmpty() ? QStringLiteral("0%") : readout);
       EXPECT_EQ(accessible->valueInterface()->currentValue().toInt(), move.Position);
     }
   }
-  EXPECT_EQ(w.L1->text().trimmed(), QStringLiteral("10%")) << "the level followed its keys";
+  EXPECT_EQ(w.View().L1->text().trimmed(), QStringLiteral("10%")) << "the level followed its keys";
 }
 
 TEST_F(KeyboardTest, TheSwitchTakesTheFocusAndSpaceAndItsCommandTurnTheFilterOffAndOn) {
-  TFruvowf& w = CreateActiveWindow();
-  w.TrackBar3->setFocus();
-  QTest::keyClick(w.TrackBar3, Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), w.BlendBMP2);
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w.BlendBMP2);
+  WindowDriver& w = CreateActiveWindow();
+  w.View().TrackBar3->setFocus();
+  QTest::keyClick(w.View().TrackBar3, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), w.View().BlendBMP2);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w.View().BlendBMP2);
   ASSERT_NE(accessible, nullptr);
   EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Tesvia Filter"));
   EXPECT_TRUE(accessible->state().checked);
-  QTest::keyClick(w.BlendBMP2, Qt::Key_Space);
-  EXPECT_TRUE(w.Control.FilterOff);
+  QTest::keyClick(w.View().BlendBMP2, Qt::Key_Space);
+  EXPECT_TRUE(w.Control().FilterOff);
   EXPECT_FALSE(accessible->state().checked);
   EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("off"));
-  EXPECT_FALSE(w.TesviaSwitch1->isChecked());
-  EXPECT_EQ(w.TesviaSwitch1->shortcut(), QKeySequence(Qt::Key_F7));
-  w.TesviaSwitch1->trigger();
-  EXPECT_FALSE(w.Control.FilterOff);
+  EXPECT_FALSE(w.View().TesviaSwitch1->isChecked());
+  EXPECT_EQ(w.View().TesviaSwitch1->shortcut(), QKeySequence(Qt::Key_F7));
+  w.View().TesviaSwitch1->trigger();
+  EXPECT_FALSE(w.Control().FilterOff);
   EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("on"));
 }
 
 // The mark shows focus the keyboard moved, in the skin's amber; the mouse
 // sees the window as ever.
 TEST_F(KeyboardTest, FocusThatTabMovedIsMarkedAndOnlyThat) {
-  TFruvowf& w = CreateActiveWindow();
+  WindowDriver& w = CreateActiveWindow();
   const QRgb amber = qRgb(0xFF, 0xB8, 0x4A);
   const auto edge = [&](QWidget* control) { return control->grab().toImage().pixel(0, control->height() / 2); };
-  w.TrackBar1->setFocus(Qt::MouseFocusReason);
-  EXPECT_NE(edge(w.TrackBar1), amber);
-  QTest::keyClick(w.TrackBar1, Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), w.TrackBar2);
-  EXPECT_EQ(edge(w.TrackBar2), amber);
-  EXPECT_NE(edge(w.TrackBar1), amber) << "gone with the focus";
+  w.View().TrackBar1->setFocus(Qt::MouseFocusReason);
+  EXPECT_NE(edge(w.View().TrackBar1), amber);
+  QTest::keyClick(w.View().TrackBar1, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), w.View().TrackBar2);
+  EXPECT_EQ(edge(w.View().TrackBar2), amber);
+  EXPECT_NE(edge(w.View().TrackBar1), amber) << "gone with the focus";
 }
 
 TEST_F(KeyboardTest, TabGoesAlongTheWindowFromTheBarToTheButtons) {
-  TFruvowf& w = CreateActiveWindow();
-  w.ProgressBar1->setFocus();
+  WindowDriver& w = CreateActiveWindow();
+  w.View().ProgressBar1->setFocus();
   std::vector<QWidget*> visited;
   for (int i = 0; i < 5; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     visited.push_back(QApplication::focusWidget());
   }
   // Rewind and Stop are disabled without a file: Play is the first button.
-  const std::vector<QWidget*> along = {w.TrackBar1, w.TrackBar2, w.TrackBar3, w.BlendBMP2, w.Play2};
+  const std::vector<QWidget*> along = {w.View().TrackBar1, w.View().TrackBar2, w.View().TrackBar3, w.View().BlendBMP2,
+                                       w.View().Play2};
   EXPECT_EQ(visited, along);
-  EXPECT_EQ(Said(w.ProgressBar1, QAccessible::Name), QStringLiteral("再生位置"));
+  EXPECT_EQ(Said(w.View().ProgressBar1, QAccessible::Name), QStringLiteral("再生位置"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "PictureTray.h"
 #include "Settings.h"
 #include "SkinPictures.h"
+#include "TSeekBar.h"
 #include "TStatusBar.h"
 #include "WindowTestSupport.h"
 
@@ -25,69 +26,71 @@ namespace {
 using MainWindowTest = WindowTest;
 
 TEST_F(MainWindowTest, FreshStartIsIdleWithOnlyPlayEnabled) {
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   w.ActionList1Update();
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("non"));
-  EXPECT_EQ(w.BlendBMP1->BlendRatio(), 0);
-  EXPECT_TRUE(w.Play->isEnabled());
-  EXPECT_TRUE(w.Play2->isEnabled());
-  EXPECT_TRUE(w.Play1->isEnabled());
-  for (QAction* action : {w.Stop, w.Rewind, w.AutoLevel, w.Execute}) {
+  EXPECT_EQ(w.State(), QStringLiteral("non"));
+  EXPECT_EQ(w.View().BlendBMP1->BlendRatio(), 0);
+  EXPECT_TRUE(w.View().Play->isEnabled());
+  EXPECT_TRUE(w.View().Play2->isEnabled());
+  EXPECT_TRUE(w.View().Play1->isEnabled());
+  for (QAction* action : {w.View().Stop, w.View().Rewind, w.View().AutoLevel, w.View().Execute}) {
     EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
   }
-  for (QWidget* button : std::initializer_list<QWidget*>{w.BitBtn2, w.BitStop, w.BitRewind, w.BitBtn1}) {
+  for (QWidget* button :
+       std::initializer_list<QWidget*>{w.View().BitBtn2, w.View().BitStop, w.View().BitRewind, w.View().BitBtn1}) {
     EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
   }
-  EXPECT_LT(w.ReaderPosition(), 0);
+  EXPECT_LT(w.Position(), 0);
 }
 
 TEST_F(MainWindowTest, FilterLampLightsWithinTwoTicks) {
-  TFruvowf& w = CreateWindow();
-  w.Timer1->stop();  // the test ticks
-  w.BlendBMP2->SetBlendRatio(0);
-  w.Timer1Timer();
-  EXPECT_EQ(w.BlendBMP2->BlendRatio(), 50);
-  w.Timer1Timer();
-  EXPECT_EQ(w.BlendBMP2->BlendRatio(), 100);
+  WindowDriver& w = CreateWindow();
+  w.View().Timer1->stop();  // the test ticks
+  w.View().BlendBMP2->SetBlendRatio(0);
+  w.Tick();
+  EXPECT_EQ(w.View().BlendBMP2->BlendRatio(), 50);
+  w.Tick();
+  EXPECT_EQ(w.View().BlendBMP2->BlendRatio(), 100);
   w.BlendBMP2Click();
-  w.Timer1Timer();
-  w.Timer1Timer();
-  EXPECT_EQ(w.BlendBMP2->BlendRatio(), 0);
+  w.Tick();
+  w.Tick();
+  EXPECT_EQ(w.View().BlendBMP2->BlendRatio(), 0);
 }
 
 TEST_F(MainWindowTest, OverflowLampGoesDarkInTwentyFiveTicks) {
-  TFruvowf& w = CreateWindow();
-  w.Timer1->stop();
-  w.OnOverFlow();
-  EXPECT_EQ(w.BlendBMP1->BlendRatio(), 100);
-  for (int tick = 0; tick < 24; ++tick) w.Timer1Timer();
-  EXPECT_EQ(w.BlendBMP1->BlendRatio(), 4);
-  w.Timer1Timer();
-  EXPECT_EQ(w.BlendBMP1->BlendRatio(), 0);
-  w.Timer1Timer();
-  EXPECT_EQ(w.BlendBMP1->BlendRatio(), 0);
+  WindowDriver& w = CreateWindow();
+  w.View().Timer1->stop();
+  w.Window().OnOverFlow();
+  EXPECT_EQ(w.View().BlendBMP1->BlendRatio(), 100);
+  for (int tick = 0; tick < 24; ++tick) w.Tick();
+  EXPECT_EQ(w.View().BlendBMP1->BlendRatio(), 4);
+  w.Tick();
+  EXPECT_EQ(w.View().BlendBMP1->BlendRatio(), 0);
+  w.Tick();
+  EXPECT_EQ(w.View().BlendBMP1->BlendRatio(), 0);
 }
 
 TEST_F(MainWindowTest, WindowHasItsCaptionAndFixedClientArea) {
-  TFruvowf& w = CreateWindow();
-  EXPECT_EQ(w.windowTitle(), QStringLiteral("Ruvo for Wave File"));
-  EXPECT_EQ(w.centralWidget()->height() + w.StatusBar1->height(), 339);
-  EXPECT_EQ(w.centralWidget()->width(), 450);
-  EXPECT_EQ(w.minimumSize(), w.maximumSize());
-  EXPECT_EQ(w.Image2->pixmap().size(), QSize(529, 337));
+  WindowDriver& w = CreateWindow();
+  EXPECT_EQ(w.Window().windowTitle(), QStringLiteral("Ruvo for Wave File"));
+  EXPECT_EQ(w.Window().centralWidget()->height() + w.View().StatusBar1->height(), 339);
+  EXPECT_EQ(w.Window().centralWidget()->width(), 450);
+  EXPECT_EQ(w.Window().minimumSize(), w.Window().maximumSize());
+  EXPECT_EQ(w.Window().Image2->pixmap().size(), QSize(529, 337));
 }
 
 // Every component is found under its name, as the filter control and the
 // settings find theirs.
 TEST_F(MainWindowTest, ComponentsCarryTheirNames) {
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   const char* const widgets[] = {"ProgressBar1", "BitRewind", "BitStop",   "Play2",   "BitBtn1", "BitBtn2",
                                  "TrackBar1",    "TrackBar2", "TrackBar3", "Bevel1",  "Bevel3",  "Bevel2",
                                  "Label1",       "Label2",    "Label11",   "Label8",  "Label5",  "Label6",
                                  "Label7",       "Label3",    "Label4",    "L1",      "L2",      "L3",
                                  "BlendBMP1",    "Label9",    "BlendBMP2", "Label10", "Panel1",  "Memo1",
                                  "StatusBar1",   "MainMenu1", "Image2",    "Bevel4",  "Bevel5"};
-  for (const char* name : widgets) EXPECT_NE(w.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+  for (const char* name : widgets)
+    EXPECT_NE(w.Window().findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
   const char* const actions[] = {"Stop",         "Rewind",
                                  "Play",         "AutoLevel",
                                  "Execute",      "Open1",
@@ -102,13 +105,14 @@ TEST_F(MainWindowTest, ComponentsCarryTheirNames) {
                                  "N1",           "N3",
                                  "N8",           "N4",
                                  "N11",          "N12"};
-  for (const char* name : actions) EXPECT_NE(w.findChild<QAction*>(QString::fromLatin1(name)), nullptr) << name;
+  for (const char* name : actions)
+    EXPECT_NE(w.Window().findChild<QAction*>(QString::fromLatin1(name)), nullptr) << name;
   for (const char* name : {"File1", "Help1", "N2", "Setting1", "Help2"}) {
-    EXPECT_NE(w.findChild<QMenu*>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_NE(w.Window().findChild<QMenu*>(QString::fromLatin1(name)), nullptr) << name;
   }
-  EXPECT_NE(w.findChild<TPictureTray*>(QStringLiteral("PictureTray1")), nullptr);
-  EXPECT_NE(w.findChild<QTimer*>(QStringLiteral("Timer1")), nullptr);
-  EXPECT_EQ(w.findChild<TMyVSlide*>(QStringLiteral("TrackBar3"))->Min(), -100);
+  EXPECT_NE(w.Window().findChild<TPictureTray*>(QStringLiteral("PictureTray1")), nullptr);
+  EXPECT_NE(w.Window().findChild<QTimer*>(QStringLiteral("Timer1")), nullptr);
+  EXPECT_EQ(w.Window().findChild<TMyVSlide*>(QStringLiteral("TrackBar3"))->Min(), -100);
 }
 
 struct TextCase {
@@ -120,19 +124,19 @@ struct TextCase {
 class ComponentTextTest : public WindowTest, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(ComponentTextTest, ShowsItsCaptionAndHint) {
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   const TextCase& c = GetParam();
   QString caption;
   QString toolTip;
   QString statusTip;
-  if (auto* item = w.findChild<QAction*>(QString::fromLatin1(c.Name))) {
+  if (auto* item = w.Window().findChild<QAction*>(QString::fromLatin1(c.Name))) {
     caption = item->text();
     toolTip = item->toolTip();
     statusTip = item->statusTip();
-  } else if (auto* menu = w.findChild<QMenu*>(QString::fromLatin1(c.Name))) {
+  } else if (auto* menu = w.Window().findChild<QMenu*>(QString::fromLatin1(c.Name))) {
     caption = menu->title();
     toolTip = statusTip = menu->menuAction()->statusTip();
-  } else if (auto* widget = w.findChild<QWidget*>(QString::fromLatin1(c.Name))) {
+  } else if (auto* widget = w.Window().findChild<QWidget*>(QString::fromLatin1(c.Name))) {
     if (auto* label = qobject_cast<QLabel*>(widget)) caption = label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
     toolTip = widget->toolTip();
@@ -194,7 +198,7 @@ struct ShortcutCase {
 };
 
 TEST_F(MainWindowTest, MenuItemsHaveTheirShortcuts) {
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   const ShortcutCase cases[] = {{"Open1", QKeySequence(Qt::CTRL | Qt::Key_O)},
                                 {"Quit1", QKeySequence(Qt::CTRL | Qt::Key_Q)},
                                 {"AutoLevel1", QKeySequence(Qt::Key_F9)},
@@ -205,10 +209,10 @@ TEST_F(MainWindowTest, MenuItemsHaveTheirShortcuts) {
                                 {"N9", QKeySequence(Qt::Key_Delete)},
                                 {"ZimbaSoundforWave1", QKeySequence(Qt::Key_F1)}};
   for (const ShortcutCase& c : cases) {
-    EXPECT_EQ(w.findChild<QAction*>(QString::fromLatin1(c.Name))->shortcut(), c.Keys) << c.Name;
+    EXPECT_EQ(w.Window().findChild<QAction*>(QString::fromLatin1(c.Name))->shortcut(), c.Keys) << c.Name;
   }
-  EXPECT_FALSE(w.ViewSpectro1->isVisible());
-  EXPECT_TRUE(w.ViewSpectro1->isChecked());
+  EXPECT_FALSE(w.View().ViewSpectro1->isVisible());
+  EXPECT_TRUE(w.View().ViewSpectro1->isChecked());
 }
 
 // ---- Slider detents ----
@@ -222,10 +226,10 @@ struct DetentCase {
 class DetentTest : public WindowTest, public ::testing::WithParamInterface<DetentCase> {};
 
 TEST_P(DetentTest, ReleasedSliderSnapsWithinOneTick) {
-  TFruvowf& w = CreateWindow();
-  TMyVSlide* slider = GetParam().Slider == 2 ? w.TrackBar2 : w.TrackBar3;
+  WindowDriver& w = CreateWindow();
+  TMyVSlide* slider = GetParam().Slider == 2 ? w.View().TrackBar2 : w.View().TrackBar3;
   slider->SetPosition(GetParam().Released);
-  w.Timer1Timer();
+  w.Tick();
   EXPECT_EQ(slider->Position(), GetParam().Snapped);
 }
 
@@ -241,11 +245,11 @@ INSTANTIATE_TEST_SUITE_P(Balance, DetentTest,
                                            DetentCase{3, 100, 100}));
 
 TEST_F(MainWindowTest, LevelSliderKeepsAnyPosition) {
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   for (const int position : {0, 13, 37, 41, 99}) {
-    w.TrackBar1->SetPosition(position);
-    w.Timer1Timer();
-    EXPECT_EQ(w.TrackBar1->Position(), position);
+    w.View().TrackBar1->SetPosition(position);
+    w.Tick();
+    EXPECT_EQ(w.View().TrackBar1->Position(), position);
   }
 }
 
@@ -257,8 +261,8 @@ void MovePointer(QWidget* widget, QPoint at, Qt::MouseButtons buttons) {
 }
 
 TEST_F(MainWindowTest, SliderHeldByThePointerIsNotSnapped) {
-  TFruvowf& w = CreateWindow();
-  TMyVSlide* slider = w.TrackBar2;
+  WindowDriver& w = CreateWindow();
+  TMyVSlide* slider = w.View().TrackBar2;
   const QPoint knob(slider->width() / 2, slider->KnobOffset() + slider->knobWidth() / 2);
   MovePointer(slider, knob, Qt::NoButton);
   QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, knob);
@@ -266,58 +270,58 @@ TEST_F(MainWindowTest, SliderHeldByThePointerIsNotSnapped) {
   MovePointer(slider, knob + QPoint(0, 20), Qt::LeftButton);
   const int dragged = slider->Position();
   ASSERT_NE(dragged % 25, 0) << "choose a drag that ends between detents";
-  w.Timer1Timer();
+  w.Tick();
   EXPECT_EQ(slider->Position(), dragged);
   QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, knob + QPoint(0, 20));
-  w.Timer1Timer();
+  w.Tick();
   EXPECT_EQ(slider->Position() % 25, 0);
 }
 
 // ---- Readouts ----
 
 TEST_F(MainWindowTest, ReadoutsFollowTheSliders) {
-  TFruvowf& w = CreateWindow();
-  EXPECT_EQ(w.L1->text(), QStringLiteral(" 50%"));
-  EXPECT_EQ(w.L2->text(), QStringLiteral(" 3"));
-  EXPECT_EQ(w.L3->text(), QStringLiteral(" "));
-  w.TrackBar1->SetPosition(0);
-  EXPECT_EQ(w.L1->text(), QStringLiteral("100%"));
-  w.TrackBar2->SetPosition(100);
-  EXPECT_EQ(w.L2->text(), QStringLiteral(" 1"));
-  w.TrackBar3->SetPosition(-100);
-  EXPECT_EQ(w.L3->text(), QStringLiteral("L -68%"));
+  WindowDriver& w = CreateWindow();
+  EXPECT_EQ(w.View().L1->text(), QStringLiteral(" 50%"));
+  EXPECT_EQ(w.View().L2->text(), QStringLiteral(" 3"));
+  EXPECT_EQ(w.View().L3->text(), QStringLiteral(" "));
+  w.View().TrackBar1->SetPosition(0);
+  EXPECT_EQ(w.View().L1->text(), QStringLiteral("100%"));
+  w.View().TrackBar2->SetPosition(100);
+  EXPECT_EQ(w.View().L2->text(), QStringLiteral(" 1"));
+  w.View().TrackBar3->SetPosition(-100);
+  EXPECT_EQ(w.View().L3->text(), QStringLiteral("L -68%"));
 }
 
 // ---- Status bar ----
 
 TEST_F(MainWindowTest, StatusTipCoversTheMessageWhileThePointerIsOverAControl) {
-  TFruvowf& w = CreateWindow();
-  w.SetMessageText(QStringLiteral("a message"));
+  WindowDriver& w = CreateWindow();
+  w.Window().SetMessageText(QStringLiteral("a message"));
   QStatusTipEvent enter(QStringLiteral("停止"));
-  QCoreApplication::sendEvent(&w, &enter);
-  EXPECT_EQ(w.StatusBar1->ShownText(0), QStringLiteral("停止"));
+  QCoreApplication::sendEvent(&w.Window(), &enter);
+  EXPECT_EQ(w.View().StatusBar1->ShownText(0), QStringLiteral("停止"));
   QStatusTipEvent leave((QString()));
-  QCoreApplication::sendEvent(&w, &leave);
-  EXPECT_EQ(w.StatusBar1->ShownText(0), QStringLiteral("a message"));
+  QCoreApplication::sendEvent(&w.Window(), &leave);
+  EXPECT_EQ(w.View().StatusBar1->ShownText(0), QStringLiteral("a message"));
 }
 
 // The window's own hint shows wherever the pointer rests on the window, so
 // it would hide every message for as long as the pointer is there.
 TEST_F(MainWindowTest, TheWindowsOwnHintNeverHidesAMessage) {
-  TFruvowf& w = CreateWindow();
-  QStatusTipEvent background(w.statusTip());
-  QCoreApplication::sendEvent(&w, &background);
-  EXPECT_EQ(w.StatusBar1->ShownText(0), w.statusTip()) << "shown while there is no message";
-  w.SetMessageText(QStringLiteral("a message"));
-  EXPECT_EQ(w.StatusBar1->ShownText(0), QStringLiteral("a message"));
-  QCoreApplication::sendEvent(&w, &background);
-  EXPECT_EQ(w.StatusBar1->ShownText(0), QStringLiteral("a message"));
+  WindowDriver& w = CreateWindow();
+  QStatusTipEvent background(w.Window().statusTip());
+  QCoreApplication::sendEvent(&w.Window(), &background);
+  EXPECT_EQ(w.View().StatusBar1->ShownText(0), w.Window().statusTip()) << "shown while there is no message";
+  w.Window().SetMessageText(QStringLiteral("a message"));
+  EXPECT_EQ(w.View().StatusBar1->ShownText(0), QStringLiteral("a message"));
+  QCoreApplication::sendEvent(&w.Window(), &background);
+  EXPECT_EQ(w.View().StatusBar1->ShownText(0), QStringLiteral("a message"));
 }
 
 TEST_F(MainWindowTest, MessagePanelSpansTheWindowButFifty) {
-  TFruvowf& w = CreateWindow();
-  w.StatusBar1Resize();
-  EXPECT_EQ(w.StatusBar1->PanelWidth(0), w.frameGeometry().width() - 50);
+  WindowDriver& w = CreateWindow();
+  w.Window().StatusBar1Resize();
+  EXPECT_EQ(w.View().StatusBar1->PanelWidth(0), w.Window().frameGeometry().width() - 50);
 }
 
 // ---- The skin ----
@@ -360,27 +364,27 @@ TEST_F(MainWindowTest, CreationKeepsStoredAddresses) {
 }
 
 TEST_F(MainWindowTest, MonauralChoiceSurvivesANewWindow) {
-  TFruvowf& first = CreateWindow();
-  first.mono1->trigger();
+  WindowDriver& first = CreateWindow();
+  first.View().mono1->trigger();
   CloseWindow();
-  TFruvowf& second = CreateWindow();
-  EXPECT_TRUE(second.mono1->isChecked());
-  EXPECT_FALSE(second.Stereo2->isChecked());
+  WindowDriver& second = CreateWindow();
+  EXPECT_TRUE(second.View().mono1->isChecked());
+  EXPECT_FALSE(second.View().Stereo2->isChecked());
 }
 
 TEST_F(MainWindowTest, NonNumericChannelSettingLeavesTheDesignState) {
   WriteSetting(QStringLiteral("@mono1"), QStringLiteral("yes"));
-  TFruvowf& w = CreateWindow();
-  EXPECT_TRUE(w.Stereo2->isChecked());
-  EXPECT_FALSE(w.mono1->isChecked());
+  WindowDriver& w = CreateWindow();
+  EXPECT_TRUE(w.View().Stereo2->isChecked());
+  EXPECT_FALSE(w.View().mono1->isChecked());
   EXPECT_TRUE(services_.Messages.isEmpty());
 }
 
 TEST_F(MainWindowTest, StoredModeZeroChoosesModeTwo) {
   WriteSetting(QStringLiteral("@Tesviamode11"), QStringLiteral("0"));
-  TFruvowf& w = CreateWindow();
-  EXPECT_TRUE(w.TesviaMode21->isChecked());
-  EXPECT_FALSE(w.Tesviamode11->isChecked());
+  WindowDriver& w = CreateWindow();
+  EXPECT_TRUE(w.Window().TesviaMode21->isChecked());
+  EXPECT_FALSE(w.Window().Tesviamode11->isChecked());
 }
 
 // Told once, when the window opens, while the user can still do something
@@ -391,28 +395,28 @@ TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreSaidAtTheStartAndStillRead) {
   file.write("@Stereo2=0\r\n@mono1=1\r\nHELPFILE=ruvowf.HLP\r\nHELPWEB=x\r\nInfAdr=y\r\n");
   file.close();
   ASSERT_TRUE(QFile::setPermissions(SettingsFilePath(), QFileDevice::ReadOwner));
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   ASSERT_EQ(services_.Messages.size(), 1);
   EXPECT_EQ(services_.Messages.front(), QStringLiteral("The settings can not be saved.\n") + SettingsFilePath() +
                                             QStringLiteral(": the file is read-only"));
-  EXPECT_TRUE(w.mono1->isChecked());
+  EXPECT_TRUE(w.View().mono1->isChecked());
 }
 
 TEST_F(MainWindowTest, NonNumericModeIsReportedAndTheWindowStillOpens) {
   WriteSetting(QStringLiteral("@Tesviamode11"), QStringLiteral("two"));
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   ASSERT_EQ(services_.Messages.size(), 1);
   EXPECT_TRUE(services_.Messages.front().contains(QStringLiteral("'two' is not a valid integer value")));
   EXPECT_TRUE(services_.Messages.front().contains(QStringLiteral("@Tesviamode11"))) << "names the key";
   EXPECT_TRUE(services_.Messages.front().contains(SettingsFilePath())) << "names the file";
-  EXPECT_TRUE(w.isVisible());
-  EXPECT_TRUE(w.Tesviamode11->isChecked());
+  EXPECT_TRUE(w.Window().isVisible());
+  EXPECT_TRUE(w.Window().Tesviamode11->isChecked());
 }
 
 TEST_F(MainWindowTest, ClosingSavesTheMenuStates) {
-  TFruvowf& w = CreateWindow();
-  w.TesviaMode21->trigger();
-  w.close();
+  WindowDriver& w = CreateWindow();
+  w.Window().TesviaMode21->trigger();
+  w.Window().close();
   EXPECT_EQ(ReadSetting(QStringLiteral("@Tesviamode11")), QStringLiteral("0"));
   EXPECT_EQ(ReadSetting(QStringLiteral("@Stereo2")), QStringLiteral("1"));
   EXPECT_EQ(ReadSetting(QStringLiteral("@mono1")), QStringLiteral("0"));

@@ -24,21 +24,21 @@ using OpenSourceTest = WindowTest;
 QString TestData(const char* name) { return QStringLiteral(RUVOWF_TEST_DATA "/") + QString::fromLatin1(name); }
 
 TEST_F(OpenSourceTest, StandardWavIsReadDirectlyWithSevenLines) {
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   const QString path = WriteFile(QStringLiteral("one second.wav"), Wav(2, Ramp(2 * 44100)));
-  ASSERT_TRUE(w.LoadSourceFile(path));
-  EXPECT_FALSE(w.IsMp3Source);
+  ASSERT_TRUE(w.Open(path));
+  EXPECT_FALSE(w.IsMp3Source());
   EXPECT_EQ(InfoLines(w), QStringList({QStringLiteral("InputFile:"), QStringLiteral("one second.wav"),
                                        QStringLiteral("Channels:stereo"), QStringLiteral("SamplesPerSec:44100"),
                                        QStringLiteral("BitsPerSample:16"), QStringLiteral("SampleCount:44100"),
                                        QStringLiteral("     time:0:00:01.000")}));
-  EXPECT_TRUE(w.Memo1->isVisible());
-  EXPECT_EQ(w.ReaderPosition(), 0);
+  EXPECT_TRUE(w.View().Memo1->isVisible());
+  EXPECT_EQ(w.Position(), 0);
   EXPECT_EQ(ReadSetting(QStringLiteral("LoadFile")), path);
   w.ActionList1Update();
-  EXPECT_TRUE(w.AutoLevel->isEnabled());
-  EXPECT_TRUE(w.Execute->isEnabled());
-  EXPECT_FALSE(w.Rewind->isEnabled());
+  EXPECT_TRUE(w.View().AutoLevel->isEnabled());
+  EXPECT_TRUE(w.View().Execute->isEnabled());
+  EXPECT_FALSE(w.View().Rewind->isEnabled());
 }
 
 struct ConvertedCase {
@@ -55,13 +55,13 @@ class ConvertedWavTest : public WindowTest, public ::testing::WithParamInterface
 // file's own terms.
 TEST_P(ConvertedWavTest, GoesThroughTheConvertingInputWithItsOwnFormat) {
   const ConvertedCase& c = GetParam();
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   const std::uint32_t frames = c.Rate / 2;
   const std::string data(frames * c.Channels * (c.Bits / 8), c.Bits == 8 ? '\x80' : '\0');
   const QString path = WriteFile(QString::fromLatin1(c.Name),
                                  Riff(Fmt(std::uint16_t(c.Channels), c.Rate, c.Bits) + Chunk("data", data)));
-  ASSERT_TRUE(w.LoadSourceFile(path)) << w.StatusBar1->PanelText(0).toStdString();
-  EXPECT_TRUE(w.IsMp3Source);
+  ASSERT_TRUE(w.Open(path)) << w.Message().toStdString();
+  EXPECT_TRUE(w.IsMp3Source());
   const QStringList lines = InfoLines(w);
   ASSERT_EQ(lines.size(), 7) << lines.join(u'|').toStdString();
   EXPECT_EQ(lines[2], QString::fromLatin1(c.ChannelsLine));
@@ -69,7 +69,7 @@ TEST_P(ConvertedWavTest, GoesThroughTheConvertingInputWithItsOwnFormat) {
   EXPECT_EQ(lines[4], QStringLiteral("BitsPerSample:%1").arg(c.Bits));
   EXPECT_EQ(lines[5], QStringLiteral("SampleCount:%1").arg(frames));
   EXPECT_EQ(lines[6], QStringLiteral("     time:0:00:00.500"));
-  EXPECT_EQ(w.ReaderPosition(), 0);
+  EXPECT_EQ(w.Position(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ConvertedWavTest,
@@ -82,58 +82,58 @@ INSTANTIATE_TEST_SUITE_P(Formats, ConvertedWavTest,
                          });
 
 TEST_F(OpenSourceTest, Mp3ShowsFourLinesWithTheStreamsRate) {
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   const QString path = TestData("tone22k_mono.mp3");
-  ASSERT_TRUE(w.LoadSourceFile(path));
-  EXPECT_TRUE(w.IsMp3Source);
+  ASSERT_TRUE(w.Open(path));
+  EXPECT_TRUE(w.IsMp3Source());
   EXPECT_EQ(InfoLines(w), QStringList({QStringLiteral("InputFile:"), QStringLiteral("tone22k_mono.mp3"),
                                        QStringLiteral("Channels:monaural"), QStringLiteral("SamplesPerSec:22050")}));
-  EXPECT_EQ(w.ReaderChannels(), 2) << "decoded to the stereo output format";
+  EXPECT_EQ(w.Window().ReaderChannels(), 2) << "decoded to the stereo output format";
   EXPECT_TRUE(services_.Messages.isEmpty());
 }
 
 TEST_F(OpenSourceTest, MissingFileIsNotFoundAndChangesNothingElse) {
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   const QString wav = WriteFile(QStringLiteral("a.wav"), Wav(1, Ramp(1000)));
-  ASSERT_TRUE(w.LoadSourceFile(wav));
+  ASSERT_TRUE(w.Open(wav));
   const QString missing = FilePath(QStringLiteral("gone.wav"));
-  EXPECT_FALSE(w.LoadSourceFile(missing));
-  EXPECT_EQ(w.StatusBar1->PanelText(0), missing + QStringLiteral(" is not found."));
+  EXPECT_FALSE(w.Open(missing));
+  EXPECT_EQ(w.Message(), missing + QStringLiteral(" is not found."));
   EXPECT_EQ(ReadSetting(QStringLiteral("LoadFile")), wav);
-  EXPECT_EQ(w.ReaderPosition(), 0) << "the open source stays open";
+  EXPECT_EQ(w.Position(), 0) << "the open source stays open";
 }
 
 // A folder, a pipe or a device is refused at once, without waiting for a
 // pipe's writer, and the open source stays open.
 TEST_F(OpenSourceTest, FoldersPipesAndDevicesAreRefusedAtOnceWithTheReason) {
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   const QString wav = WriteFile(QStringLiteral("a.wav"), Wav(1, Ramp(1000)));
-  ASSERT_TRUE(w.LoadSourceFile(wav));
+  ASSERT_TRUE(w.Open(wav));
   const QString pipe = FilePath(QStringLiteral("pipe.mp3"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
   for (const auto& [path, why] :
        {std::pair{folder_.path(), QStringLiteral("It is a folder.")},
         std::pair{pipe, QStringLiteral("It is not a regular file.")},
         std::pair{QStringLiteral("/dev/zero"), QStringLiteral("It is not a regular file.")}}) {
-    EXPECT_FALSE(w.LoadSourceFile(path));
-    EXPECT_EQ(w.StatusBar1->PanelText(0), path + QStringLiteral(" ..can not open. ") + why);
-    EXPECT_EQ(w.ReaderPosition(), 0) << "the open source stays open";
+    EXPECT_FALSE(w.Open(path));
+    EXPECT_EQ(w.Message(), path + QStringLiteral(" ..can not open. ") + why);
+    EXPECT_EQ(w.Position(), 0) << "the open source stays open";
   }
 }
 
 // A failed open closes the file shown before: its information goes; the
 // next file that opens takes the failure's message away.
 TEST_F(OpenSourceTest, AFailedOpenClearsTheInformationAndTheNextOpenTheMessage) {
-  TFruvowf& w = CreateWindow();
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("good.wav"), Wav(1, Ramp(1000)))));
-  ASSERT_FALSE(w.Memo1->text().isEmpty());
+  WindowDriver& w = CreateWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("good.wav"), Wav(1, Ramp(1000)))));
+  ASSERT_FALSE(w.View().Memo1->text().isEmpty());
   const QString bad = WriteFile(QStringLiteral("bad.wav"), "not a sound file");
-  EXPECT_FALSE(w.LoadSourceFile(bad));
-  EXPECT_EQ(w.StatusBar1->PanelText(0), bad + QStringLiteral(" ..can not open."));
-  EXPECT_EQ(w.Memo1->text(), QString());
-  ASSERT_TRUE(w.LoadSourceFile(FilePath(QStringLiteral("good.wav"))));
-  EXPECT_EQ(w.StatusBar1->PanelText(0), QString());
-  EXPECT_TRUE(w.Memo1->text().contains(QStringLiteral("good.wav")));
+  EXPECT_FALSE(w.Open(bad));
+  EXPECT_EQ(w.Message(), bad + QStringLiteral(" ..can not open."));
+  EXPECT_EQ(w.View().Memo1->text(), QString());
+  ASSERT_TRUE(w.Open(FilePath(QStringLiteral("good.wav"))));
+  EXPECT_EQ(w.Message(), QString());
+  EXPECT_TRUE(w.View().Memo1->text().contains(QStringLiteral("good.wav")));
 }
 
 // A WAV file whose format comes after millions of empty chunks: its header
@@ -146,25 +146,25 @@ std::string SlowHeaderWav() {
 
 // The window goes on while a file opens, and Stop ends the opening.
 TEST_F(OpenSourceTest, ALongOpeningLeavesTheWindowResponsiveAndStopEndsIt) {
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   const QString slow = WriteFile(QStringLiteral("slow.wav"), SlowHeaderWav());
   int ticksWhileOpening = 0;
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     // Stop is enabled with nothing playing only while a file opens.
-    if (!w.Stop->isEnabled() || w.MWaveOut1.Enabled()) return;
-    if (++ticksWhileOpening == 3) w.Stop->trigger();
+    if (!w.View().Stop->isEnabled() || w.Device().Enabled()) return;
+    if (++ticksWhileOpening == 3) w.View().Stop->trigger();
   });
   ticker.start(1);
-  EXPECT_FALSE(w.LoadSourceFile(slow));
+  EXPECT_FALSE(w.Open(slow));
   ticker.stop();
   EXPECT_GE(ticksWhileOpening, 3);
-  EXPECT_EQ(w.StatusBar1->PanelText(0), slow + QStringLiteral(" ..can not open. It was stopped."));
-  EXPECT_LT(w.ReaderPosition(), 0);
-  EXPECT_FALSE(DropBlocked);
+  EXPECT_EQ(w.Message(), slow + QStringLiteral(" ..can not open. It was stopped."));
+  EXPECT_LT(w.Position(), 0);
+  EXPECT_FALSE(w.DropBlocked());
   w.ActionList1Update();
-  EXPECT_TRUE(w.Open1->isEnabled());
-  EXPECT_TRUE(w.LoadSourceFile(slow)) << "opens in full when nobody stops it";
+  EXPECT_TRUE(w.View().Open1->isEnabled());
+  EXPECT_TRUE(w.Open(slow)) << "opens in full when nobody stops it";
   EXPECT_EQ(InfoLines(w).value(5), QStringLiteral("SampleCount:200"));
 }
 
@@ -176,15 +176,15 @@ struct DamagedCase {
 class DamagedFileTest : public WindowTest, public ::testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DamagedFileTest, CannotBeOpenedAndLeavesNoSource) {
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   const QString path = WriteFile(QString::fromLatin1(GetParam().Name), GetParam().Bytes);
-  EXPECT_FALSE(w.LoadSourceFile(path));
-  EXPECT_EQ(w.StatusBar1->PanelText(0), path + QStringLiteral(" ..can not open."));
-  EXPECT_LT(w.ReaderPosition(), 0);
+  EXPECT_FALSE(w.Open(path));
+  EXPECT_EQ(w.Message(), path + QStringLiteral(" ..can not open."));
+  EXPECT_LT(w.Position(), 0);
   EXPECT_EQ(ReadSetting(QStringLiteral("LoadFile")), path) << "recorded even when it fails";
   w.ActionList1Update();
-  EXPECT_FALSE(w.AutoLevel->isEnabled());
-  EXPECT_FALSE(w.Execute->isEnabled());
+  EXPECT_FALSE(w.View().AutoLevel->isEnabled());
+  EXPECT_FALSE(w.View().Execute->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest,
@@ -203,11 +203,11 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest,
 // Sizes the header claims beyond what the file holds: the window shows,
 // plays and measures progress by what is really there.
 TEST_F(OpenSourceTest, SizesBeyondTheFileFollowTheRealFile) {
-  TFruvowf& w = CreateWindow();
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("streamed.wav"), StreamingSizesWav())));
+  WindowDriver& w = CreateWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("streamed.wav"), StreamingSizesWav())));
   EXPECT_EQ(InfoLines(w).mid(5),
             QStringList({QStringLiteral("SampleCount:4410"), QStringLiteral("     time:0:00:00.100")}));
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("cut.wav"), DataBeyondTheEndWav())));
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("cut.wav"), DataBeyondTheEndWav())));
   EXPECT_EQ(InfoLines(w).mid(5),
             QStringList({QStringLiteral("SampleCount:22050"), QStringLiteral("     time:0:00:00.500")}));
 }
@@ -215,27 +215,27 @@ TEST_F(OpenSourceTest, SizesBeyondTheFileFollowTheRealFile) {
 TEST_F(OpenSourceTest, OpenDialogOffersTheFourFiltersAndStartsAtTheLastFile) {
   const QString wav = WriteFile(QStringLiteral("last.wav"), Wav(1, Ramp(1000)));
   WriteSetting(QStringLiteral("LoadFile"), wav);
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   services_.FilesToOpen.push_back(std::nullopt);
-  w.Open1->trigger();
+  w.View().Open1->trigger();
   EXPECT_EQ(services_.LastOpenStart, wav);
   EXPECT_EQ(services_.LastOpenFilter,
             QStringLiteral("sound files (*.wav *.MP3 *.flac *.ogg *.oga *.opus *.aif *.aiff *.aifc);;*.wav (*.wav);;"
                            "*.MP3 (*.MP3);;all (*)"));
-  EXPECT_LT(w.ReaderPosition(), 0) << "cancelling opens nothing";
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("non"));
+  EXPECT_LT(w.Position(), 0) << "cancelling opens nothing";
+  EXPECT_EQ(w.State(), QStringLiteral("non"));
 
   services_.FilesToOpen.push_back(wav);
-  w.Open1->trigger();
-  EXPECT_EQ(w.ReaderPosition(), 0);
-  EXPECT_FALSE(w.MWaveOut1.Enabled()) << "the Open command only opens";
+  w.View().Open1->trigger();
+  EXPECT_EQ(w.Position(), 0);
+  EXPECT_FALSE(w.Device().Enabled()) << "the Open command only opens";
 }
 
 TEST_F(OpenSourceTest, PlayWithoutASourceAsksForAFileFirst) {
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   services_.FilesToOpen.push_back(std::nullopt);
-  Click(w, w.Play);
-  EXPECT_FALSE(w.MWaveOut1.Enabled());
+  Click(w, w.View().Play);
+  EXPECT_FALSE(w.Device().Enabled());
   EXPECT_TRUE(services_.LastOpenFilter.startsWith(QStringLiteral("sound files (*.wav *.MP3 ")));
 }
 

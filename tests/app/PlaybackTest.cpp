@@ -13,6 +13,7 @@
 #include "MyHSlide.h"
 #include "PictureTray.h"
 #include "Settings.h"
+#include "TSeekBar.h"
 #include "TStatusBar.h"
 #include "WaveFixtures.h"
 #include "WindowTestSupport.h"
@@ -65,32 +66,32 @@ class PlaybackTest : public WindowTest {
  protected:
   // Filter off and the level at the top: the filter passes the sound
   // through unchanged, so what is heard is the source itself.
-  TFruvowf& CreatePassThroughWindow() {
-    TFruvowf& w = CreateWindow();
-    w.TrackBar1->SetPosition(0);
+  WindowDriver& CreatePassThroughWindow() {
+    WindowDriver& w = CreateWindow();
+    w.View().TrackBar1->SetPosition(0);
     w.BlendBMP2Click();
-    w.TesviaMode21->trigger();
+    w.Window().TesviaMode21->trigger();
     return w;
   }
 
-  bool WaitForPlaybackEnd(TFruvowf& w, int milliseconds = 15000) {
-    return PumpUntil([&] { return !w.MWaveOut1.Enabled(); }, milliseconds);
+  bool WaitForPlaybackEnd(WindowDriver& w, int milliseconds = 15000) {
+    return PumpUntil([&] { return !w.Device().Enabled(); }, milliseconds);
   }
 };
 
 TEST_F(PlaybackTest, PlaysTheSourceToItsLastFrameAfterAFadeIn) {
-  TFruvowf& w = CreatePassThroughWindow();
+  WindowDriver& w = CreatePassThroughWindow();
   // Not a whole number of blocks, so the last block ends in silence.
   const std::vector<std::int16_t> source = Ramp(2 * (3 * kBlock + 1234), 7, 11);
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("song.wav"), Wav(2, source))));
-  Click(w, w.Play);
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("play"));
-  EXPECT_TRUE(w.MWaveOut1.Enabled());
-  EXPECT_EQ(w.MWaveOut1.BufSize1(), kBlock);
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("song.wav"), Wav(2, source))));
+  Click(w, w.View().Play);
+  EXPECT_EQ(w.State(), QStringLiteral("play"));
+  EXPECT_TRUE(w.Device().Enabled());
+  EXPECT_EQ(w.Device().BufSize1(), kBlock);
   ASSERT_TRUE(WaitForPlaybackEnd(w));
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
-  EXPECT_EQ(w.ReaderPosition(), 0) << "rewound at the end";
-  EXPECT_EQ(w.ProgressBar1->value(), 0) << "the bar follows the rewind";
+  EXPECT_EQ(w.State(), QStringLiteral("stop"));
+  EXPECT_EQ(w.Position(), 0) << "rewound at the end";
+  EXPECT_EQ(w.View().ProgressBar1->value(), 0) << "the bar follows the rewind";
 
   const std::vector<std::int16_t> expected = FadedIn(source, 2);
   const std::vector<std::int16_t> heard = Aligned(Captured(), expected);
@@ -101,12 +102,12 @@ TEST_F(PlaybackTest, PlaysTheSourceToItsLastFrameAfterAFadeIn) {
 }
 
 TEST_F(PlaybackTest, MonoSourcePlaysMono) {
-  TFruvowf& w = CreatePassThroughWindow();
+  WindowDriver& w = CreatePassThroughWindow();
   const std::vector<std::int16_t> source = Ramp(kBlock + 500, 3, 5);
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("mono.wav"), Wav(1, source))));
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("mono.wav"), Wav(1, source))));
   w.PlayStart();
   ASSERT_TRUE(WaitForPlaybackEnd(w));
-  EXPECT_EQ(w.MWaveOut1.Channnels(), mwMono);
+  EXPECT_EQ(w.Device().Channnels(), mwMono);
   const std::vector<std::int16_t> expected = FadedIn(source, 1);
   const std::vector<std::int16_t> heard = Aligned(Captured(), expected);
   ASSERT_GE(heard.size(), expected.size());
@@ -114,23 +115,23 @@ TEST_F(PlaybackTest, MonoSourcePlaysMono) {
 }
 
 TEST_F(PlaybackTest, StopKeepsThePlaceAndPlayResumesWithAFreshFadeIn) {
-  TFruvowf& w = CreatePassThroughWindow();
+  WindowDriver& w = CreatePassThroughWindow();
   const std::vector<std::int16_t> source = Ramp(2 * 44100 * 3, 1, 3);
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("long.wav"), Wav(2, source))));
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("long.wav"), Wav(2, source))));
   w.PlayStart();
   Pump(700);
-  Click(w, w.Stop);
-  EXPECT_FALSE(w.MWaveOut1.Enabled());
-  EXPECT_FALSE(w.StopRequested);
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
-  const int stoppedAt = w.ReaderPosition();
+  Click(w, w.View().Stop);
+  EXPECT_FALSE(w.Device().Enabled());
+  EXPECT_FALSE(w.Window().StopRequested);
+  EXPECT_EQ(w.State(), QStringLiteral("stop"));
+  const int stoppedAt = w.Position();
   ASSERT_GT(stoppedAt, 0);
   ASSERT_LT(stoppedAt, 44100 * 3);
   EXPECT_EQ(stoppedAt % kBlock, 0);
 
   w.PlayStart();
   Pump(300);
-  Click(w, w.Stop);
+  Click(w, w.View().Stop);
   const std::size_t from = static_cast<std::size_t>(stoppedAt) * 2;
   const std::vector<std::int16_t> resumed(source.begin() + static_cast<std::ptrdiff_t>(from),
                                           source.begin() + static_cast<std::ptrdiff_t>(from + 2 * kBlock));
@@ -140,19 +141,19 @@ TEST_F(PlaybackTest, StopKeepsThePlaceAndPlayResumesWithAFreshFadeIn) {
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
 
   w.ActionList1Update();
-  EXPECT_TRUE(w.Rewind->isEnabled());
-  Click(w, w.Rewind);
-  EXPECT_EQ(w.ReaderPosition(), 0);
+  EXPECT_TRUE(w.View().Rewind->isEnabled());
+  Click(w, w.View().Rewind);
+  EXPECT_EQ(w.Position(), 0);
 }
 
 TEST_F(PlaybackTest, RewindDuringPlaybackStopsAndGoesBack) {
-  TFruvowf& w = CreatePassThroughWindow();
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("long.wav"), Wav(2, Ramp(2 * 44100 * 2)))));
+  WindowDriver& w = CreatePassThroughWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("long.wav"), Wav(2, Ramp(2 * 44100 * 2)))));
   w.PlayStart();
   Pump(300);
   w.RewindExecute();
-  EXPECT_FALSE(w.MWaveOut1.Enabled());
-  EXPECT_EQ(w.ReaderPosition(), 0);
+  EXPECT_FALSE(w.Device().Enabled());
+  EXPECT_EQ(w.Position(), 0);
 }
 
 // 24-bit samples that are 16-bit values moved up a byte: libsndfile decodes
@@ -167,20 +168,20 @@ std::string Wav24(int channels, const std::vector<std::int16_t>& samples) {
 }
 
 TEST_F(PlaybackTest, DecodedSourcePlaysToItsLastFrameAndRewindsMidway) {
-  TFruvowf& w = CreatePassThroughWindow();
+  WindowDriver& w = CreatePassThroughWindow();
   const std::vector<std::int16_t> source = Ramp(2 * (30 * kBlock + 777), 5, 13);
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("wide.wav"), Wav24(2, source))));
-  ASSERT_TRUE(w.IsMp3Source);
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("wide.wav"), Wav24(2, source))));
+  ASSERT_TRUE(w.IsMp3Source());
   w.PlayStart();
   Pump(400);
   w.RewindExecute();
-  EXPECT_EQ(w.ReaderPosition(), 0);
+  EXPECT_EQ(w.Position(), 0);
 
   w.PlayStart();
   ASSERT_TRUE(WaitForPlaybackEnd(w, 30000));
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
+  EXPECT_EQ(w.State(), QStringLiteral("stop"));
   // Sources read through the converting input play in blocks of their own.
-  const std::vector<std::int16_t> expected = FadedIn(source, 2, 0, w.MWaveOut1.BufSize1());
+  const std::vector<std::int16_t> expected = FadedIn(source, 2, 0, w.Device().BufSize1());
   const std::vector<std::int16_t> heard = Aligned(Captured(), expected);
   ASSERT_GE(heard.size(), expected.size());
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
@@ -189,13 +190,13 @@ TEST_F(PlaybackTest, DecodedSourcePlaysToItsLastFrameAndRewindsMidway) {
 // The level slider moved while blocks are queued: the next block read
 // carries the change, so it is heard after the queued ones, at most four.
 TEST_F(PlaybackTest, SliderChangeReachesTheNextBlockRead) {
-  TFruvowf& w = CreatePassThroughWindow();
+  WindowDriver& w = CreatePassThroughWindow();
   const std::vector<std::int16_t> source(2 * 44100 * 2, 16000);
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("steady.wav"), Wav(2, source))));
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("steady.wav"), Wav(2, source))));
   w.PlayStart();
   Pump(500);
-  const int readWhenMoved = w.ReaderPosition();
-  w.TrackBar1->SetPosition(50);
+  const int readWhenMoved = w.Position();
+  w.View().TrackBar1->SetPosition(50);
   ASSERT_TRUE(WaitForPlaybackEnd(w));
   const std::vector<std::int16_t> heard = Aligned(Captured(), FadedIn(source, 2));
   std::size_t firstChanged = kBlock;  // after the fade-in
@@ -204,21 +205,22 @@ TEST_F(PlaybackTest, SliderChangeReachesTheNextBlockRead) {
   // level.
   EXPECT_GE(firstChanged, static_cast<std::size_t>(readWhenMoved));
   EXPECT_LE(firstChanged, static_cast<std::size_t>(readWhenMoved) + 8);
-  EXPECT_LE(static_cast<int>(w.MWaveOut1.Blocks1()), 4);
+  EXPECT_LE(static_cast<int>(w.Device().Blocks1()), 4);
   ASSERT_LT(firstChanged * 2 + 2 * kBlock, heard.size());
   EXPECT_LT(heard[(firstChanged + kBlock) * 2], 9000) << "the level glides to half";
 }
 
 TEST_F(PlaybackTest, ClippingLightsTheOverflowLamp) {
-  TFruvowf& w = CreateWindow();
-  w.TrackBar1->SetPosition(0);
-  w.TrackBar2->SetPosition(0);
+  WindowDriver& w = CreateWindow();
+  w.View().TrackBar1->SetPosition(0);
+  w.View().TrackBar2->SetPosition(0);
   std::vector<std::int16_t> source(2 * 44100);
   for (std::size_t i = 0; i < source.size(); ++i) source[i] = (i / 20) % 2 ? 32767 : -32768;
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("loud.wav"), Wav(2, source))));
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("loud.wav"), Wav(2, source))));
   int brightest = 0;
   QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] { brightest = std::max(brightest, w.BlendBMP1->BlendRatio()); });
+  QObject::connect(&watch, &QTimer::timeout,
+                   [&] { brightest = std::max(brightest, w.View().BlendBMP1->BlendRatio()); });
   watch.start(5);
   w.PlayStart();
   ASSERT_TRUE(WaitForPlaybackEnd(w));
@@ -226,54 +228,54 @@ TEST_F(PlaybackTest, ClippingLightsTheOverflowLamp) {
 }
 
 TEST_F(PlaybackTest, Mp3PlaysAtTheOutputRateAndSaysPlay) {
-  TFruvowf& w = CreateWindow();
-  ASSERT_TRUE(w.LoadSourceFile(QStringLiteral(RUVOWF_TEST_DATA "/tone22k_mono.mp3")));
-  Click(w, w.Play);
-  EXPECT_TRUE(w.MWaveOut1.Enabled());
-  EXPECT_EQ(w.MWaveOut1.SamplesPerSec(), 44100u);
-  EXPECT_EQ(w.MWaveOut1.Channnels(), mwStereo);
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("play"));
+  WindowDriver& w = CreateWindow();
+  ASSERT_TRUE(w.Open(QStringLiteral(RUVOWF_TEST_DATA "/tone22k_mono.mp3")));
+  Click(w, w.View().Play);
+  EXPECT_TRUE(w.Device().Enabled());
+  EXPECT_EQ(w.Device().SamplesPerSec(), 44100u);
+  EXPECT_EQ(w.Device().Channnels(), mwStereo);
+  EXPECT_EQ(w.State(), QStringLiteral("play"));
   ASSERT_TRUE(WaitForPlaybackEnd(w));
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
-  EXPECT_EQ(w.ReaderPosition(), 0);
+  EXPECT_EQ(w.State(), QStringLiteral("stop"));
+  EXPECT_EQ(w.Position(), 0);
   EXPECT_TRUE(services_.Messages.isEmpty()) << services_.Messages.join(u'\n').toStdString();
 }
 
 TEST_F(PlaybackTest, MissingSoundDeviceIsReportedInTheStatusBar) {
-  TFruvowf& w = CreateWindow();
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("a.wav"), Wav(2, Ramp(20000)))));
+  WindowDriver& w = CreateWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("a.wav"), Wav(2, Ramp(20000)))));
   const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
   qputenv("SDL_AUDIODRIVER", "no-such-sound-system");
   w.PlayStart();
   qputenv("SDL_AUDIODRIVER", driver);
-  EXPECT_FALSE(w.MWaveOut1.Enabled());
-  EXPECT_EQ(w.StatusBar1->PanelText(0), QStringLiteral("wave device can not open"));
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("non"));
+  EXPECT_FALSE(w.Device().Enabled());
+  EXPECT_EQ(w.Message(), QStringLiteral("wave device can not open"));
+  EXPECT_EQ(w.State(), QStringLiteral("non"));
   w.ActionList1Update();
-  EXPECT_TRUE(w.Play->isEnabled());
+  EXPECT_TRUE(w.View().Play->isEnabled());
 }
 
 TEST_F(PlaybackTest, ConversionMessagesShowOncePerOperation) {
-  TFruvowf& w = CreateWindow();
-  for (int i = 0; i < 3; ++i) w.MacmMP3In1.Mp3.OnReport("Mp3Data.convert", "damaged frame");
+  WindowDriver& w = CreateWindow();
+  for (int i = 0; i < 3; ++i) w.Source().Readers().MacmMP3In1.Mp3.OnReport("Mp3Data.convert", "damaged frame");
   EXPECT_EQ(services_.Messages.size(), 1);
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("a.wav"), Wav(2, Ramp(2000)))));
-  for (int i = 0; i < 3; ++i) w.MacmMP3In1.Mp3.OnReport("Mp3Data.convert", "damaged frame");
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("a.wav"), Wav(2, Ramp(2000)))));
+  for (int i = 0; i < 3; ++i) w.Source().Readers().MacmMP3In1.Mp3.OnReport("Mp3Data.convert", "damaged frame");
   EXPECT_EQ(services_.Messages.size(), 2) << "a new operation may report again";
   EXPECT_EQ(services_.Messages.back(), QStringLiteral("Mp3Data.convert: damaged frame"));
 }
 
 TEST_F(PlaybackTest, ModeChosenDuringPlaybackWaitsForTheNextStart) {
-  TFruvowf& w = CreateWindow();
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("a.wav"), Wav(2, Ramp(2 * 44100)))));
+  WindowDriver& w = CreateWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("a.wav"), Wav(2, Ramp(2 * 44100)))));
   w.PlayStart();
-  EXPECT_TRUE(w.Control.Filter.SoftStart);
-  w.TesviaMode21->trigger();
-  EXPECT_TRUE(w.TesviaMode21->isChecked());
-  EXPECT_TRUE(w.Control.Filter.SoftStart) << "the running playback keeps its mode";
+  EXPECT_TRUE(w.Control().Filter.SoftStart);
+  w.Window().TesviaMode21->trigger();
+  EXPECT_TRUE(w.Window().TesviaMode21->isChecked());
+  EXPECT_TRUE(w.Control().Filter.SoftStart) << "the running playback keeps its mode";
   w.StopExecute();
   w.PlayStart();
-  EXPECT_FALSE(w.Control.Filter.SoftStart);
+  EXPECT_FALSE(w.Control().Filter.SoftStart);
   w.StopExecute();
 }
 
@@ -311,25 +313,25 @@ class SeekTest : public PlaybackTest, public ::testing::WithParamInterface<SeekC
 // what the tool writes from that frame on.
 TEST_P(SeekTest, PlaysFromTheChosenFrameWhatTheToolWritesFromThere) {
   const SeekCase& c = GetParam();
-  TFruvowf& w = CreatePassThroughWindow();
+  WindowDriver& w = CreatePassThroughWindow();
   const QString source = *c.File ? QStringLiteral(RUVOWF_TEST_DATA "/") + QString::fromLatin1(c.File)
                                  : WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 2, 7, 11)));
   const std::vector<std::int16_t> tool = ToolOutput(source, FilePath(QStringLiteral("tool.wav")));
   const std::int64_t middle = static_cast<std::int64_t>(tool.size() / 4);  // frames of stereo: the middle
-  ASSERT_TRUE(w.LoadSourceFile(source));
+  ASSERT_TRUE(w.Open(source));
   if (c.WhilePlaying) {
     w.PlayStart();
-    ASSERT_TRUE(PumpUntil([&] { return w.ReaderPosition() > 0; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return w.Position() > 0; }, 5000));
   }
   w.SeekTo(middle);
   if (!c.WhilePlaying) {
-    EXPECT_EQ(w.TimeReadout->text(), QStringLiteral("0:%1 / 0:%2")
-                                         .arg(middle / 44100, 2, 10, QLatin1Char('0'))
-                                         .arg(tool.size() / 2 / 44100, 2, 10, QLatin1Char('0')));
-    EXPECT_FALSE(w.MWaveOut1.Enabled()) << "a seek does not start playback";
+    EXPECT_EQ(w.View().TimeReadout->text(), QStringLiteral("0:%1 / 0:%2")
+                                                .arg(middle / 44100, 2, 10, QLatin1Char('0'))
+                                                .arg(tool.size() / 2 / 44100, 2, 10, QLatin1Char('0')));
+    EXPECT_FALSE(w.Device().Enabled()) << "a seek does not start playback";
     w.PlayStart();
   }
-  EXPECT_TRUE(w.MWaveOut1.Enabled());
+  EXPECT_TRUE(w.Device().Enabled());
   ASSERT_TRUE(WaitForPlaybackEnd(w));
   const std::vector<std::int16_t> fromThere(tool.begin() + 2 * middle, tool.end());
   const std::vector<std::int16_t> expected = FadedIn(fromThere, 2, 0, c.Block);
@@ -346,57 +348,57 @@ INSTANTIATE_TEST_SUITE_P(Sources, SeekTest,
                          [](const ::testing::TestParamInfo<SeekCase>& info) { return info.param.Name; });
 
 TEST_F(PlaybackTest, TheBarTakesTheUserThereAndItsKeysStepFiveSeconds) {
-  TFruvowf& w = CreatePassThroughWindow();
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("long.wav"), Wav(2, Ramp(2 * 44100 * 20)))));
-  EXPECT_EQ(w.TimeReadout->text(), QStringLiteral("0:00 / 0:20"));
-  QTest::mouseClick(w.ProgressBar1, Qt::LeftButton, {}, QPoint(w.ProgressBar1->width() / 2, 5));
-  EXPECT_NEAR(w.ReaderPosition(), 10 * 44100, 44100 / 2);
-  EXPECT_EQ(w.TimeReadout->text(), QStringLiteral("0:10 / 0:20"));
-  w.ProgressBar1->setFocus();
-  QTest::keyClick(w.ProgressBar1, Qt::Key_Right);
-  EXPECT_EQ(w.TimeReadout->text(), QStringLiteral("0:15 / 0:20"));
-  QTest::keyClick(w.ProgressBar1, Qt::Key_Left);
-  QTest::keyClick(w.ProgressBar1, Qt::Key_Left);
-  EXPECT_EQ(w.TimeReadout->text(), QStringLiteral("0:05 / 0:20"));
-  QTest::keyClick(w.ProgressBar1, Qt::Key_Home);
-  EXPECT_EQ(w.ReaderPosition(), 0);
+  WindowDriver& w = CreatePassThroughWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("long.wav"), Wav(2, Ramp(2 * 44100 * 20)))));
+  EXPECT_EQ(w.View().TimeReadout->text(), QStringLiteral("0:00 / 0:20"));
+  QTest::mouseClick(w.View().ProgressBar1, Qt::LeftButton, {}, QPoint(w.View().ProgressBar1->width() / 2, 5));
+  EXPECT_NEAR(w.Position(), 10 * 44100, 44100 / 2);
+  EXPECT_EQ(w.View().TimeReadout->text(), QStringLiteral("0:10 / 0:20"));
+  w.View().ProgressBar1->setFocus();
+  QTest::keyClick(w.View().ProgressBar1, Qt::Key_Right);
+  EXPECT_EQ(w.View().TimeReadout->text(), QStringLiteral("0:15 / 0:20"));
+  QTest::keyClick(w.View().ProgressBar1, Qt::Key_Left);
+  QTest::keyClick(w.View().ProgressBar1, Qt::Key_Left);
+  EXPECT_EQ(w.View().TimeReadout->text(), QStringLiteral("0:05 / 0:20"));
+  QTest::keyClick(w.View().ProgressBar1, Qt::Key_Home);
+  EXPECT_EQ(w.Position(), 0);
 }
 
 // A loud file clips; the places show on the bar until a setting changes.
 TEST_F(PlaybackTest, ClipsAreMarkedOnTheBarUntilASettingChanges) {
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   std::vector<std::int16_t> loud(2 * 44100);
   for (std::size_t i = 0; i < loud.size(); ++i) loud[i] = (i / 200) % 2 ? 32000 : -32000;
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("loud.wav"), Wav(2, loud))));
-  w.TrackBar1->SetPosition(0);
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("loud.wav"), Wav(2, loud))));
+  w.View().TrackBar1->SetPosition(0);
   w.PlayStart();
   ASSERT_TRUE(WaitForPlaybackEnd(w));
-  EXPECT_GT(w.ProgressBar1->ClipMarkCount(), 0);
-  w.Timer1Timer();
-  EXPECT_GT(w.ProgressBar1->ClipMarkCount(), 0) << "kept while nothing changes";
-  w.TrackBar1->SetPosition(50);
-  w.Timer1Timer();
-  EXPECT_EQ(w.ProgressBar1->ClipMarkCount(), 0);
+  EXPECT_GT(w.View().ProgressBar1->ClipMarkCount(), 0);
+  w.Tick();
+  EXPECT_GT(w.View().ProgressBar1->ClipMarkCount(), 0) << "kept while nothing changes";
+  w.View().TrackBar1->SetPosition(50);
+  w.Tick();
+  EXPECT_EQ(w.View().ProgressBar1->ClipMarkCount(), 0);
 }
 
 // ---- The output device ----
 
 TEST_F(PlaybackTest, AChosenOutputThatIsGoneFallsBackToTheDefaultWithAMessage) {
   WriteSetting(QStringLiteral("OutputDevice"), QStringLiteral("Gone Headphones"));
-  TFruvowf& w = CreatePassThroughWindow();
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * kBlock)))));
+  WindowDriver& w = CreatePassThroughWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * kBlock)))));
   w.PlayStart();
-  EXPECT_EQ(w.StatusBar1->PanelText(0), QStringLiteral("Gone Headphones is not available; the default output plays."));
-  EXPECT_EQ(w.MWaveOut1.DeviceID(), WaveDevice::kDefaultDevice);
+  EXPECT_EQ(w.Message(), QStringLiteral("Gone Headphones is not available; the default output plays."));
+  EXPECT_EQ(w.Device().DeviceID(), WaveDevice::kDefaultDevice);
   ASSERT_TRUE(WaitForPlaybackEnd(w));
   EXPECT_FALSE(Captured().empty()) << "played on the default output";
 }
 
 TEST_F(PlaybackTest, TheOutputMenuListsTheSoundSystemsOutputsAndTheChoiceIsUsedFromTheNextPlay) {
-  TFruvowf& w = CreatePassThroughWindow();
-  emit w.OutputDevice1->aboutToShow();
-  const QList<QAction*> items = w.OutputDevice1->actions();
-  const std::vector<std::string> outputs = w.MWaveOut1.OutputNames();
+  WindowDriver& w = CreatePassThroughWindow();
+  emit w.View().OutputDevice1->aboutToShow();
+  const QList<QAction*> items = w.View().OutputDevice1->actions();
+  const std::vector<std::string> outputs = w.Device().OutputNames();
   ASSERT_EQ(items.size(), static_cast<qsizetype>(outputs.size() + 1));
   EXPECT_TRUE(items.front()->isChecked()) << "the default output, as ever";
   for (std::size_t i = 0; i < outputs.size(); ++i) {
@@ -405,10 +407,10 @@ TEST_F(PlaybackTest, TheOutputMenuListsTheSoundSystemsOutputsAndTheChoiceIsUsedF
   if (outputs.empty()) GTEST_SKIP() << "the sound system lists no outputs here";
   items.back()->trigger();
   EXPECT_EQ(ReadSetting(QStringLiteral("OutputDevice")), QString::fromStdString(outputs.back()));
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * kBlock)))));
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * kBlock)))));
   w.PlayStart();
-  EXPECT_EQ(w.MWaveOut1.DeviceID(), outputs.size() - 1);
-  EXPECT_EQ(w.StatusBar1->PanelText(0), QString());
+  EXPECT_EQ(w.Device().DeviceID(), outputs.size() - 1);
+  EXPECT_EQ(w.Message(), QString());
   ASSERT_TRUE(WaitForPlaybackEnd(w));
   items.front()->trigger();
   EXPECT_EQ(ReadSetting(QStringLiteral("OutputDevice")), QString());
@@ -431,9 +433,9 @@ class FairComparisonTest : public PlaybackTest, public ::testing::WithParamInter
 // the second half plays as loud as the first; without it, quieter.
 TEST_P(FairComparisonTest, SwitchingTheFilterOffKeepsTheLoudnessOnlyWhenAsked) {
   const bool fair = GetParam();
-  TFruvowf& w = CreateWindow();
-  if (fair) w.FairComparison1->trigger();
-  w.TrackBar2->SetPosition(0);  // the most filter
+  WindowDriver& w = CreateWindow();
+  if (fair) w.View().FairComparison1->trigger();
+  w.View().TrackBar2->SetPosition(0);  // the most filter
   std::vector<std::int16_t> music;
   for (int i = 0; i < 44100 * 7; ++i) {
     const double t = i / 44100.0;
@@ -441,11 +443,11 @@ TEST_P(FairComparisonTest, SwitchingTheFilterOffKeepsTheLoudnessOnlyWhenAsked) {
         std::lround(3000 * std::sin(2 * M_PI * 110 * t) + 2000 * std::sin(2 * M_PI * 3300 * t)));
     music.insert(music.end(), {s, s});
   }
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("music.wav"), Wav(2, music))));
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("music.wav"), Wav(2, music))));
   w.PlayStart();
-  ASSERT_TRUE(PumpUntil([&] { return w.ReaderPosition() >= 44100 * 7 / 2; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return w.Position() >= 44100 * 7 / 2; }, 10000));
   w.BlendBMP2Click();
-  const double switchedAt = w.ReaderPosition() / 44100.0;
+  const double switchedAt = w.Position() / 44100.0;
   ASSERT_TRUE(WaitForPlaybackEnd(w, 15000));
   const std::vector<std::int16_t> heard = Captured();
   const std::size_t start = heard.empty() ? 0 : FirstSound(heard) / 2;

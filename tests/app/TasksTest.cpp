@@ -18,6 +18,7 @@
 #include "MyHSlide.h"
 #include "ProcessFlags.h"
 #include "Settings.h"
+#include "TSeekBar.h"
 #include "TStatusBar.h"
 #include "WaveFixtures.h"
 #include "WindowTestSupport.h"
@@ -35,12 +36,12 @@ QByteArray ReadBytes(const QString& path) {
 // notes the state word the task showed then.
 class StopOnceBusy {
  public:
-  explicit StopOnceBusy(TFZimba& window) {
+  explicit StopOnceBusy(WindowDriver& window) {
     QObject::connect(&poll_, &QTimer::timeout, [this, &window] {
-      if (!window.Control.Busy || stopped_) return;
+      if (!window.Working() || stopped_) return;
       stopped_ = true;
-      stateWhileBusy_ = window.StatusBar1->PanelText(1);
-      window.Stop->trigger();
+      stateWhileBusy_ = window.State();
+      window.View().Stop->trigger();
     });
     poll_.start(0);
   }
@@ -70,22 +71,22 @@ TEST_P(ConvertMatchesCliTest, WindowWritesTheSameBytesAsTheTool) {
   const ControlsCase& c = GetParam();
   const QString source = *c.Source ? QStringLiteral(RUVOWF_TEST_DATA "/") + QString::fromLatin1(c.Source)
                                    : WriteFile(QStringLiteral("source.wav"), Wav(2, Ramp(2 * 30000, 5, 97)));
-  TFruvowf& w = CreateWindow();
-  ASSERT_TRUE(w.LoadSourceFile(source));
-  w.TrackBar1->SetPosition(100 - c.Level);
-  w.TrackBar2->SetPosition((5 - c.Tesvia) * 25);
-  w.TrackBar3->SetPosition(c.Balance);
+  WindowDriver& w = CreateWindow();
+  ASSERT_TRUE(w.Open(source));
+  w.View().TrackBar1->SetPosition(100 - c.Level);
+  w.View().TrackBar2->SetPosition((5 - c.Tesvia) * 25);
+  w.View().TrackBar3->SetPosition(c.Balance);
   if (!c.FilterOn) w.BlendBMP2Click();
-  (c.Mode == 1 ? w.Tesviamode11 : w.TesviaMode21)->trigger();
-  (c.Stereo ? w.Stereo2 : w.mono1)->trigger();
+  (c.Mode == 1 ? w.Window().Tesviamode11 : w.Window().TesviaMode21)->trigger();
+  (c.Stereo ? w.View().Stereo2 : w.View().mono1)->trigger();
   const QString windowOutput = FilePath(QStringLiteral("window.wav"));
   services_.FilesToSave.push_back(windowOutput);
-  Click(w, w.Execute);
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
-  const QString windowMessage = w.StatusBar1->PanelText(0);
+  Click(w, w.View().Execute);
+  EXPECT_EQ(w.State(), QStringLiteral("stop"));
+  const QString windowMessage = w.Message();
   EXPECT_EQ(ReadSetting(QStringLiteral("SaveFile")), windowOutput);
-  EXPECT_EQ(w.ReaderPosition(), 0) << "rewound after the conversion";
-  EXPECT_FALSE(w.TaskRunning);
+  EXPECT_EQ(w.Position(), 0) << "rewound after the conversion";
+  EXPECT_FALSE(w.TaskRunning());
 
   const QString cliOutput = FilePath(QStringLiteral("cli.wav"));
   QProcess cli;
@@ -116,7 +117,7 @@ TEST_P(ConvertMatchesCliTest, WindowWritesTheSameBytesAsTheTool) {
     EXPECT_TRUE(clipped.startsWith(QStringLiteral("clipped in "))) << windowMessage.toStdString();
     EXPECT_TRUE(cliMessage.contains(QStringLiteral("the sound was ") + clipped + u';')) << cliMessage.toStdString();
     EXPECT_EQ(windowMessage.section(QStringLiteral("; "), 0, 0), loudness);
-    EXPECT_GT(w.ProgressBar1->ClipMarkCount(), 0) << "marks where it clipped";
+    EXPECT_GT(w.View().ProgressBar1->ClipMarkCount(), 0) << "marks where it clipped";
   }
 }
 
@@ -130,125 +131,124 @@ INSTANTIATE_TEST_SUITE_P(Controls, ConvertMatchesCliTest,
 
 class ConvertTest : public WindowTest {
  protected:
-  TFruvowf& CreateWindowWithSource(int seconds = 1) {
-    TFruvowf& w = CreateWindow();
+  WindowDriver& CreateWindowWithSource(int seconds = 1) {
+    WindowDriver& w = CreateWindow();
     source_ = WriteFile(QStringLiteral("source.wav"), Wav(2, Ramp(2 * 44100 * seconds)));
-    EXPECT_TRUE(w.LoadSourceFile(source_));
+    EXPECT_TRUE(w.Open(source_));
     return w;
   }
   QString source_;
 };
 
 TEST_F(ConvertTest, CancelledOverwriteQuestionLeavesTheOldFile) {
-  TFruvowf& w = CreateWindowWithSource();
+  WindowDriver& w = CreateWindowWithSource();
   const QString target = WriteFile(QStringLiteral("old.wav"), "precious");
   services_.FilesToSave.push_back(target);
   services_.Confirmations.push_back(false);
-  Click(w, w.Execute);
+  Click(w, w.View().Execute);
   ASSERT_EQ(services_.Warnings.size(), 1);
   EXPECT_EQ(services_.Warnings.front(), target + QStringLiteral("\r\nis Exists"));
   EXPECT_EQ(ReadBytes(target), QByteArray("precious"));
   EXPECT_EQ(ReadSetting(QStringLiteral("SaveFile")), QString());
-  EXPECT_FALSE(w.TaskRunning);
+  EXPECT_FALSE(w.TaskRunning());
 }
 
 TEST_F(ConvertTest, ConfirmedOverwriteReplacesTheFile) {
-  TFruvowf& w = CreateWindowWithSource();
+  WindowDriver& w = CreateWindowWithSource();
   const QString target = WriteFile(QStringLiteral("old.wav"), "precious");
   services_.FilesToSave.push_back(target);
   services_.Confirmations.push_back(true);
-  Click(w, w.Execute);
+  Click(w, w.View().Execute);
   EXPECT_EQ(ReadBytes(target).size(), 44 + 44100 * 4);
 }
 
 TEST_F(ConvertTest, StopDuringConversionLeavesNoFile) {
-  TFruvowf& w = CreateWindowWithSource(20);
+  WindowDriver& w = CreateWindowWithSource(20);
   const QString target = FilePath(QStringLiteral("out.wav"));
   services_.FilesToSave.push_back(target);
   StopOnceBusy stop(w);
-  Click(w, w.Execute);
+  Click(w, w.View().Execute);
   EXPECT_TRUE(stop.Stopped());
   EXPECT_FALSE(QFile::exists(target));
   EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("out.wav")),
             QStringList());
   EXPECT_EQ(stop.StateWhileBusy(), QStringLiteral("exec"));
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop")) << "the state word follows the state";
-  EXPECT_TRUE(w.Play2->isVisible());
-  EXPECT_FALSE(w.Control.Busy);
+  EXPECT_EQ(w.State(), QStringLiteral("stop")) << "the state word follows the state";
+  EXPECT_TRUE(w.View().Play2->isVisible());
+  EXPECT_FALSE(w.Working());
 }
 
 TEST_F(ConvertTest, StopKeepsAFileThatWasThereBefore) {
-  TFruvowf& w = CreateWindowWithSource(20);
+  WindowDriver& w = CreateWindowWithSource(20);
   const QString target = WriteFile(QStringLiteral("old.wav"), "precious");
   services_.FilesToSave.push_back(target);
   services_.Confirmations.push_back(true);
   StopOnceBusy stop(w);
-  Click(w, w.Execute);
+  Click(w, w.View().Execute);
   EXPECT_EQ(ReadBytes(target), QByteArray("precious"));
 }
 
 TEST_F(ConvertTest, SourceIsNeverItsOwnTarget) {
-  TFruvowf& w = CreateWindowWithSource();
+  WindowDriver& w = CreateWindowWithSource();
   const QByteArray before = ReadBytes(source_);
   const QString link = FilePath(QStringLiteral("link.wav"));
   ASSERT_TRUE(QFile::link(source_, link));
   for (const QString& target : {source_, link}) {
     services_.FilesToSave.push_back(target);
     services_.Confirmations.push_back(true);
-    Click(w, w.Execute);
-    EXPECT_TRUE(w.StatusBar1->PanelText(0).startsWith(target)) << w.StatusBar1->PanelText(0).toStdString();
-    EXPECT_TRUE(w.StatusBar1->PanelText(0).contains(QStringLiteral("is the file being converted")));
+    Click(w, w.View().Execute);
+    EXPECT_TRUE(w.Message().startsWith(target)) << w.Message().toStdString();
+    EXPECT_TRUE(w.Message().contains(QStringLiteral("is the file being converted")));
   }
   EXPECT_TRUE(services_.Warnings.isEmpty()) << "refused before the overwrite question";
   EXPECT_EQ(ReadBytes(source_), before);
 }
 
 TEST_F(ConvertTest, UnwritableFolderShowsTheSystemsReason) {
-  TFruvowf& w = CreateWindowWithSource();
+  WindowDriver& w = CreateWindowWithSource();
   services_.FilesToSave.push_back(FilePath(QStringLiteral("no such folder/out.wav")));
-  Click(w, w.Execute);
-  EXPECT_TRUE(w.StatusBar1->PanelText(0).contains(QStringLiteral("No such file or directory")))
-      << w.StatusBar1->PanelText(0).toStdString();
-  EXPECT_FALSE(w.TaskRunning);
-  EXPECT_TRUE(w.Play2->isVisible());
+  Click(w, w.View().Execute);
+  EXPECT_TRUE(w.Message().contains(QStringLiteral("No such file or directory"))) << w.Message().toStdString();
+  EXPECT_FALSE(w.TaskRunning());
+  EXPECT_TRUE(w.View().Play2->isVisible());
 }
 
 TEST_F(ConvertTest, CancelledDialogWritesNothingAndRewinds) {
-  TFruvowf& w = CreateWindowWithSource();
+  WindowDriver& w = CreateWindowWithSource();
   services_.FilesToSave.push_back(std::nullopt);
-  Click(w, w.Execute);
-  EXPECT_EQ(w.ReaderPosition(), 0);
-  EXPECT_FALSE(w.TaskRunning);
-  EXPECT_FALSE(DropBlocked);
+  Click(w, w.View().Execute);
+  EXPECT_EQ(w.Position(), 0);
+  EXPECT_FALSE(w.TaskRunning());
+  EXPECT_FALSE(w.DropBlocked());
   EXPECT_EQ(services_.LastSaveFilter, QStringLiteral("*.wav (*.wav)"));
   EXPECT_EQ(services_.LastSaveSuffix, QStringLiteral("wav"));
 }
 
 TEST_F(ConvertTest, WithoutALastTargetTheDialogStartsInTheSourcesFolder) {
-  TFruvowf& w = CreateWindowWithSource();
-  Click(w, w.Execute);
+  WindowDriver& w = CreateWindowWithSource();
+  Click(w, w.View().Execute);
   EXPECT_EQ(services_.LastSaveStart, QFileInfo(source_).absolutePath() + u'/');
 }
 
 TEST_F(ConvertTest, DialogStartsAtTheLastTarget) {
   WriteSetting(QStringLiteral("SaveFile"), QStringLiteral("/music/last.wav"));
-  TFruvowf& w = CreateWindowWithSource();
-  Click(w, w.Execute);
+  WindowDriver& w = CreateWindowWithSource();
+  Click(w, w.View().Execute);
   EXPECT_EQ(services_.LastSaveStart, QStringLiteral("/music/last.wav"));
 }
 
 TEST_F(ConvertTest, ClosingTheWindowCancelsTheConversion) {
-  TFruvowf& w = CreateWindowWithSource(20);
+  WindowDriver& w = CreateWindowWithSource(20);
   const QString target = FilePath(QStringLiteral("out.wav"));
   services_.FilesToSave.push_back(target);
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (w.Control.Busy) w.close();
+    if (w.Working()) w.Window().close();
   });
   closer.start(0);
-  Click(w, w.Execute);
+  Click(w, w.View().Execute);
   EXPECT_FALSE(QFile::exists(target));
-  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(w.Window().isVisible());
 }
 
 // ---- Auto Level ----
@@ -262,16 +262,16 @@ struct LevelCase {
 class AutoLevelTest : public WindowTest, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(AutoLevelTest, MovesTheLevelSliderToTheComputedPosition) {
-  TFruvowf& w = CreateWindow();
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("ref.wav"), Wav(1, GetParam().Samples))));
+  WindowDriver& w = CreateWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("ref.wav"), Wav(1, GetParam().Samples))));
   w.BlendBMP2Click();  // off: the command switches it on again
-  Click(w, w.AutoLevel);
-  EXPECT_EQ(w.TrackBar1->Position(), GetParam().Position);
-  EXPECT_FALSE(w.Control.FilterOff);
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
-  EXPECT_EQ(w.ReaderPosition(), 0);
-  EXPECT_FALSE(w.TaskRunning);
-  EXPECT_FALSE(DropBlocked);
+  Click(w, w.View().AutoLevel);
+  EXPECT_EQ(w.View().TrackBar1->Position(), GetParam().Position);
+  EXPECT_FALSE(w.Control().FilterOff);
+  EXPECT_EQ(w.State(), QStringLiteral("stop"));
+  EXPECT_EQ(w.Position(), 0);
+  EXPECT_FALSE(w.TaskRunning());
+  EXPECT_FALSE(w.DropBlocked());
 }
 
 std::vector<std::int16_t> OneSampleThenSilence() {
@@ -287,25 +287,25 @@ INSTANTIATE_TEST_SUITE_P(References, AutoLevelTest,
                          [](const ::testing::TestParamInfo<LevelCase>& info) { return info.param.Name; });
 
 TEST_F(WindowTest, StopDuringTheScanLeavesTheLevel) {
-  TFruvowf& w = CreateWindow();
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("long.wav"), Wav(2, Ramp(2 * 44100 * 20)))));
-  w.TrackBar1->SetPosition(17);
+  WindowDriver& w = CreateWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("long.wav"), Wav(2, Ramp(2 * 44100 * 20)))));
+  w.View().TrackBar1->SetPosition(17);
   StopOnceBusy stop(w);
-  Click(w, w.AutoLevel);
+  Click(w, w.View().AutoLevel);
   EXPECT_TRUE(stop.Stopped());
-  EXPECT_EQ(w.TrackBar1->Position(), 17);
+  EXPECT_EQ(w.View().TrackBar1->Position(), 17);
   EXPECT_EQ(stop.StateWhileBusy(), QStringLiteral("scanning"));
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("stop"));
-  EXPECT_EQ(w.ProgressBar1->value(), 0);
+  EXPECT_EQ(w.State(), QStringLiteral("stop"));
+  EXPECT_EQ(w.View().ProgressBar1->value(), 0);
 }
 
 TEST_F(WindowTest, MonauralAutoLevelMakesTheMp3InputDecodeMono) {
-  TFruvowf& w = CreateWindow();
-  ASSERT_TRUE(w.LoadSourceFile(QStringLiteral(RUVOWF_TEST_DATA "/tone44k_stereo.mp3")));
-  w.mono1->trigger();
-  Click(w, w.AutoLevel);
-  EXPECT_EQ(w.ReaderChannels(), 1);
-  EXPECT_EQ(w.ReaderPosition(), 0);
+  WindowDriver& w = CreateWindow();
+  ASSERT_TRUE(w.Open(QStringLiteral(RUVOWF_TEST_DATA "/tone44k_stereo.mp3")));
+  w.View().mono1->trigger();
+  Click(w, w.View().AutoLevel);
+  EXPECT_EQ(w.Window().ReaderChannels(), 1);
+  EXPECT_EQ(w.Position(), 0);
 }
 
 // ---- A source that fails while a task reads it ----
@@ -323,24 +323,24 @@ class FailingSourceTest : public WindowTest, public ::testing::WithParamInterfac
 
 TEST_P(FailingSourceTest, LeavesTheTargetAndTheLevelAsTheyWereAndSaysWhy) {
   const auto& [c, convert] = GetParam();
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   const QString source = WriteFile(QString::fromLatin1(c.File), c.Bytes);
-  ASSERT_TRUE(w.LoadSourceFile(source));
+  ASSERT_TRUE(w.Open(source));
   if (!c.WrittenOver.empty()) WriteFile(QString::fromLatin1(c.File), c.WrittenOver);
   const QString target = WriteFile(QStringLiteral("old.wav"), "precious");
   services_.FilesToSave.push_back(target);
   services_.Confirmations.push_back(true);
-  w.TrackBar1->SetPosition(17);
-  Click(w, convert ? w.Execute : w.AutoLevel);
+  w.View().TrackBar1->SetPosition(17);
+  Click(w, convert ? w.View().Execute : w.View().AutoLevel);
   EXPECT_EQ(ReadBytes(target), QByteArray("precious"));
   QStringList files = QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden);
   files.removeAll(QStringLiteral("ruvowf.sys"));
   EXPECT_EQ(files.size(), 2) << "no temporary file left: " << files.join(u' ').toStdString();
-  EXPECT_EQ(w.TrackBar1->Position(), 17) << "no level from part of the file";
-  EXPECT_EQ(w.StatusBar1->PanelText(0), source + QString::fromLatin1(c.Says));
+  EXPECT_EQ(w.View().TrackBar1->Position(), 17) << "no level from part of the file";
+  EXPECT_EQ(w.Message(), source + QString::fromLatin1(c.Says));
   EXPECT_EQ(services_.Messages.size(), c.MessageBox ? 1 : 0) << services_.Messages.join(u'|').toStdString();
-  EXPECT_FALSE(w.TaskRunning);
-  EXPECT_TRUE(w.Open1->isEnabled());
+  EXPECT_FALSE(w.TaskRunning());
+  EXPECT_TRUE(w.View().Open1->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -358,14 +358,14 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Nothing replaces the source while a task reads it ----
 
 TEST_F(WindowTest, OpeningAnotherFileDuringAConversionIsRefusedAndTheOutputIsTheFirstFileOnly) {
-  TFruvowf& w = CreateWindow();
-  w.show();
-  w.activateWindow();
+  WindowDriver& w = CreateWindow();
+  w.Window().show();
+  w.Window().activateWindow();
   const std::string first = Wav(2, Ramp(2 * 44100 * 20, 5, 7));
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("first.wav"), first)));
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("first.wav"), first)));
   const QString second = WriteFile(QStringLiteral("second.wav"), Wav(2, Ramp(2 * 44100 * 20, 9, 11)));
   // Full level with the filter off: the output is the source's samples.
-  w.TrackBar1->SetPosition(0);
+  w.View().TrackBar1->SetPosition(0);
   w.BlendBMP2Click();
   const QString target = FilePath(QStringLiteral("out.wav"));
   services_.FilesToSave.push_back(target);
@@ -374,84 +374,83 @@ TEST_F(WindowTest, OpeningAnotherFileDuringAConversionIsRefusedAndTheOutputIsThe
   bool openEnabled = true;
   QTimer opener;
   QObject::connect(&opener, &QTimer::timeout, [&] {
-    if (!w.Control.Busy || tried) return;
+    if (!w.Working() || tried) return;
     tried = true;
-    openEnabled = w.Open1->isEnabled();
-    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
-    w.Open1->trigger();
-    EXPECT_FALSE(w.LoadSourceFile(second));
+    openEnabled = w.View().Open1->isEnabled();
+    QTest::keyClick(&w.Window(), Qt::Key_O, Qt::ControlModifier);
+    w.View().Open1->trigger();
+    EXPECT_FALSE(w.Open(second));
   });
   opener.start(0);
-  Click(w, w.Execute);
+  Click(w, w.View().Execute);
   ASSERT_TRUE(tried);
   EXPECT_FALSE(openEnabled);
   EXPECT_EQ(services_.FilesToOpen.size(), 1u) << "no Open dialog during the conversion";
-  EXPECT_EQ(QString::fromStdString(w.MWaveFile1.FileName()), FilePath(QStringLiteral("first.wav")));
+  EXPECT_EQ(QString::fromStdString(w.Source().Readers().MWaveFile1.FileName()), FilePath(QStringLiteral("first.wav")));
   EXPECT_GE(services_.Beeps, 1);
   EXPECT_TRUE(ReadBytes(target) == QByteArray::fromStdString(first)) << "the first file alone, whole";
-  EXPECT_TRUE(w.StatusBar1->PanelText(0).endsWith(QStringLiteral(" dBTP"))) << "converted, and measured";
+  EXPECT_TRUE(w.Message().endsWith(QStringLiteral(" dBTP"))) << "converted, and measured";
   w.ActionList1Update();
-  EXPECT_TRUE(w.Open1->isEnabled()) << "open again once the conversion ended";
+  EXPECT_TRUE(w.View().Open1->isEnabled()) << "open again once the conversion ended";
 }
 
 TEST_F(WindowTest, AMissingFileLeavesTheProgressWithTheReaderInUse) {
-  TFruvowf& w = CreateWindow();
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 4)))));
+  WindowDriver& w = CreateWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 4)))));
   w.PlayStart();
-  ASSERT_TRUE(PumpUntil([&] { return w.ProgressPercent() >= 10; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return w.Window().ProgressPercent() >= 10; }, 10000));
   w.StopExecute();
-  const int progress = w.ProgressPercent();
-  EXPECT_FALSE(w.LoadSourceFile(FilePath(QStringLiteral("missing.wav"))));
-  EXPECT_EQ(w.StatusBar1->PanelText(0), FilePath(QStringLiteral("missing.wav")) + QStringLiteral(" is not found."));
-  EXPECT_EQ(w.ProgressPercent(), progress);
+  const int progress = w.Window().ProgressPercent();
+  EXPECT_FALSE(w.Open(FilePath(QStringLiteral("missing.wav"))));
+  EXPECT_EQ(w.Message(), FilePath(QStringLiteral("missing.wav")) + QStringLiteral(" is not found."));
+  EXPECT_EQ(w.Window().ProgressPercent(), progress);
 }
 
 // ---- Loudness ----
 
 TEST_F(ConvertTest, ConvertToLoudnessAsksForTheGoalRemembersItAndReachesIt) {
-  TFruvowf& w = CreateWindow();
+  WindowDriver& w = CreateWindow();
   // Three seconds of a quiet 440 Hz tone.
   std::vector<std::int16_t> tone;
   for (int i = 0; i < 44100 * 3; ++i) {
     const auto s = static_cast<std::int16_t>(std::lround(1000 * std::sin(2 * M_PI * 440 * i / 44100.0)));
     tone.insert(tone.end(), {s, s});
   }
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("tone.wav"), Wav(2, tone))));
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("tone.wav"), Wav(2, tone))));
   services_.LoudnessGoals.push_back({-20.5, -2});
   const QString target = FilePath(QStringLiteral("out.wav"));
   services_.FilesToSave.push_back(target);
-  Click(w, w.ConvertToLoudness1);
+  Click(w, w.View().ConvertToLoudness1);
   EXPECT_EQ(services_.LastLoudnessOffer, (std::pair<double, double>{-16, -1})) << "the usual goal at first";
   EXPECT_EQ(ReadSetting(QStringLiteral("LoudnessTarget")), QStringLiteral("-20.5"));
   EXPECT_EQ(ReadSetting(QStringLiteral("TruePeakCeiling")), QStringLiteral("-2"));
   // Before what clipped, if anything did.
-  const QString said = w.StatusBar1->PanelText(0).section(QStringLiteral("; "), 0, 0);
+  const QString said = w.Message().section(QStringLiteral("; "), 0, 0);
   double lufs = 0;
   ASSERT_EQ(std::sscanf(said.toUtf8().constData(), "%lf LUFS", &lufs), 1) << said.toStdString();
   EXPECT_NEAR(lufs, -20.5, 0.1);
   EXPECT_TRUE(said.contains(QStringLiteral(", level "))) << said.toStdString();
   EXPECT_TRUE(QFile::exists(target));
-  EXPECT_EQ(w.L1->text().trimmed(), QStringLiteral("50%")) << "the sliders' level again for playback";
-  Click(w, w.ConvertToLoudness1);
+  EXPECT_EQ(w.View().L1->text().trimmed(), QStringLiteral("50%")) << "the sliders' level again for playback";
+  Click(w, w.View().ConvertToLoudness1);
   EXPECT_EQ(services_.LastLoudnessOffer, (std::pair<double, double>{-20.5, -2})) << "remembered";
 }
 
 TEST_F(ConvertTest, WithoutMeasuringConvertSaysNothingOfLoudness) {
-  TFruvowf& w = CreateWindowWithSource();
-  w.MeasureLoudness1->trigger();
-  ASSERT_FALSE(w.MeasureLoudness1->isChecked());
+  WindowDriver& w = CreateWindowWithSource();
+  w.View().MeasureLoudness1->trigger();
+  ASSERT_FALSE(w.View().MeasureLoudness1->isChecked());
   services_.FilesToSave.push_back(FilePath(QStringLiteral("out.wav")));
-  Click(w, w.Execute);
-  EXPECT_FALSE(w.StatusBar1->PanelText(0).contains(QStringLiteral("LUFS"))) << w.StatusBar1->PanelText(0).toStdString();
+  Click(w, w.View().Execute);
+  EXPECT_FALSE(w.Message().contains(QStringLiteral("LUFS"))) << w.Message().toStdString();
 }
 
 TEST_F(WindowTest, AutoLevelSaysTheLoudnessConvertWouldWrite) {
-  TFruvowf& w = CreateWindow();
-  ASSERT_TRUE(w.LoadSourceFile(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 2, 5, 97)))));
-  Click(w, w.AutoLevel);
-  EXPECT_TRUE(w.StatusBar1->PanelText(0).contains(QStringLiteral(" LUFS, LRA ")))
-      << w.StatusBar1->PanelText(0).toStdString();
-  EXPECT_EQ(w.ReaderPosition(), 0);
+  WindowDriver& w = CreateWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 2, 5, 97)))));
+  Click(w, w.View().AutoLevel);
+  EXPECT_TRUE(w.Message().contains(QStringLiteral(" LUFS, LRA "))) << w.Message().toStdString();
+  EXPECT_EQ(w.Position(), 0);
 }
 
 }  // namespace

@@ -53,30 +53,30 @@ class TranslationTest : public WindowTest {
 
 TEST_F(TranslationTest, AnyOtherLocaleGetsEveryTextInEnglish) {
   EXPECT_EQ(InstallTranslation({QStringLiteral("en-GB"), QStringLiteral("en")}), QStringLiteral("en"));
-  TFruvowf& w = CreateWindow();
-  for (const QString& text : Texts(w)) EXPECT_FALSE(HasJapanese(text)) << text.toStdString();
-  EXPECT_EQ(w.File1->title(), QStringLiteral("&File"));
-  EXPECT_EQ(w.Open1->text(), QStringLiteral("&Open..."));
-  EXPECT_EQ(w.TrackBar1->toolTip(), QStringLiteral("Adjusts the input level"));
-  EXPECT_EQ(w.TrackBar1->accessibleName(), QStringLiteral("Input level"));
-  EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("idle"));
-  EXPECT_FALSE(w.LoadSourceFile(FilePath(QStringLiteral("gone.wav"))));
-  EXPECT_EQ(w.StatusBar1->PanelText(0), FilePath(QStringLiteral("gone.wav")) + QStringLiteral(" is not found."));
+  WindowDriver& w = CreateWindow();
+  for (const QString& text : Texts(w.Window())) EXPECT_FALSE(HasJapanese(text)) << text.toStdString();
+  EXPECT_EQ(w.View().File1->title(), QStringLiteral("&File"));
+  EXPECT_EQ(w.View().Open1->text(), QStringLiteral("&Open..."));
+  EXPECT_EQ(w.View().TrackBar1->toolTip(), QStringLiteral("Adjusts the input level"));
+  EXPECT_EQ(w.View().TrackBar1->accessibleName(), QStringLiteral("Input level"));
+  EXPECT_EQ(w.State(), QStringLiteral("idle"));
+  EXPECT_FALSE(w.Open(FilePath(QStringLiteral("gone.wav"))));
+  EXPECT_EQ(w.Message(), FilePath(QStringLiteral("gone.wav")) + QStringLiteral(" is not found."));
   EXPECT_EQ(InstallTranslation({QStringLiteral("de-DE")}), QStringLiteral("en")) << "English, not the old mix";
 }
 
 TEST_F(TranslationTest, AJapaneseLocaleKeepsEveryTextAsItWas) {
   QStringList before;
   {
-    TFruvowf& w = CreateWindow();
-    before = Texts(w);
+    WindowDriver& w = CreateWindow();
+    before = Texts(w.Window());
     CloseWindow();
   }
   EXPECT_EQ(InstallTranslation({QStringLiteral("ja-JP"), QStringLiteral("ja")}), QStringLiteral("ja"));
-  TFruvowf& w = CreateWindow();
-  EXPECT_EQ(Texts(w), before);
-  EXPECT_EQ(w.File1->title(), QStringLiteral("ファイル(&F)"));
-  EXPECT_EQ(w.BitBtn1->text(), QStringLiteral("AutoLevel")) << "as the window always showed it";
+  WindowDriver& w = CreateWindow();
+  EXPECT_EQ(Texts(w.Window()), before);
+  EXPECT_EQ(w.View().File1->title(), QStringLiteral("ファイル(&F)"));
+  EXPECT_EQ(w.View().BitBtn1->text(), QStringLiteral("AutoLevel")) << "as the window always showed it";
 }
 
 // File managers list the right-click verb by a phrase in the user's
@@ -96,8 +96,8 @@ TEST_F(TranslationTest, TheVerbsNameAndThePackagedAnswerFollowTheLanguage) {
     InstallTranslation({QString::fromLatin1(c.language)});
     EXPECT_EQ(ShellVerbDisplayName(), c.verbName);
     PackageManaged = true;
-    TFruvowf& w = CreateWindow();
-    w.MouseRightButton1->trigger();
+    WindowDriver& w = CreateWindow();
+    w.View().MouseRightButton1->trigger();
     PackageManaged = false;
     ASSERT_FALSE(services_.Messages.isEmpty());
     EXPECT_EQ(HasJapanese(services_.Messages.back()), c.japanese) << services_.Messages.back().toStdString();
@@ -117,16 +117,16 @@ TEST_F(TranslationTest, AGoalsReportFitsTheStatusBar) {
   for (const char* language : {"en", "ja"}) {
     SCOPED_TRACE(language);
     InstallTranslation({QString::fromLatin1(language)});
-    TFruvowf& w = CreateWindow();
-    ASSERT_TRUE(w.LoadSourceFile(source));
+    WindowDriver& w = CreateWindow();
+    ASSERT_TRUE(w.Open(source));
     services_.LoudnessGoals.push_back({-6, -6});
     services_.FilesToSave.push_back(FilePath(QStringLiteral("out-%1.wav").arg(QString::fromLatin1(language))));
-    Click(w, w.ConvertToLoudness1);
-    const QString report = w.StatusBar1->PanelText(0).section(QStringLiteral("; "), 0, 0);
+    Click(w, w.View().ConvertToLoudness1);
+    const QString report = w.Message().section(QStringLiteral("; "), 0, 0);
     EXPECT_TRUE(report.contains(QStringLiteral("LUFS")) && (report.endsWith(u')') || report.endsWith(u'）')))
         << "held by the ceiling: " << report.toStdString();
     QLabel* panel = nullptr;
-    for (QLabel* label : w.StatusBar1->findChildren<QLabel*>()) {
+    for (QLabel* label : w.View().StatusBar1->findChildren<QLabel*>()) {
       if (label->geometry().x() == 0) panel = label;
     }
     ASSERT_NE(panel, nullptr);

@@ -77,21 +77,21 @@ void WindowTest::SetUp() {
   // The command-line open belongs to the tests that ask for it.
   StartupDone = true;
   StartupArgument.clear();
-  DropBlocked = false;
 }
 
 void WindowTest::TearDown() { CloseWindow(); }
 
-TFruvowf& WindowTest::CreateWindow() {
+WindowDriver& WindowTest::CreateWindow() {
   CloseWindow();
   window_ = std::make_unique<TFruvowf>(&services_);
   window_->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-  return *window_;
+  return driver_.emplace(*window_);
 }
 
 void WindowTest::CloseWindow() {
   if (!window_) return;
+  driver_.reset();
   window_->close();
   window_.reset();
 }
@@ -105,14 +105,7 @@ QString WindowTest::WriteFile(const QString& name, const std::string& bytes) con
 
 QString WindowTest::FilePath(const QString& name) const { return folder_.filePath(name); }
 
-void WindowTest::Click(TFZimba& window, QAction* command) {
-  window.ActionList1Update();
-  command->trigger();
-}
-
 void WindowTest::Pump(int milliseconds) {
   QDeadlineTimer deadline(milliseconds);
   while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
 }
-
-QStringList InfoLines(const TFZimba& window) { return window.Memo1->text().split(u'\n'); }

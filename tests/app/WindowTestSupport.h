@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "UserServices.h"
+#include "WindowDriver.h"
 #include "rvfMain.h"
 
 // Answers dialogs from a script and records every message and every
@@ -56,8 +57,9 @@ class WindowTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // A new window, shown offscreen, created with the current settings.
-  TFruvowf& CreateWindow();
+  // A new window, shown offscreen, created with the current settings, and
+  // the driver the test reaches it through.
+  WindowDriver& CreateWindow();
   // Closes and destroys the window, as quitting does.
   void CloseWindow();
 
@@ -67,7 +69,7 @@ class WindowTest : public ::testing::Test {
 
   // Runs a command as the user would: the idle update has set the
   // command's state before anyone can click it.
-  static void Click(TFZimba& window, QAction* command);
+  static void Click(const WindowDriver& window, QAction* command) { window.Click(command); }
 
   // Lets the window's own timer and the device run for a while.
   static void Pump(int milliseconds);
@@ -78,6 +80,7 @@ class WindowTest : public ::testing::Test {
   QTemporaryDir folder_;
   ScriptedServices services_;
   std::unique_ptr<TFruvowf> window_;
+  std::optional<WindowDriver> driver_;
 };
 
 template <typename Condition>
@@ -91,4 +94,4 @@ bool WindowTest::PumpUntil(Condition done, int milliseconds) {
 }
 
 // The lines of the window's file information.
-QStringList InfoLines(const TFZimba& window);
+inline QStringList InfoLines(const WindowDriver& window) { return window.Info(); }

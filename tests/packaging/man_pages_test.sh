@@ -300,7 +300,12 @@ shortcuts="$(grep -hoE 'setShortcut\(QKeySequence\([^;]*\)\)' "$source_dir"/app/
     esac
   done
   echo "$sequence"
-done | sort -u)"
+done
+# The menu's table gives its items' keys as Qt's portable text.
+sed -n '/kItems\[\] = {/,/^};/p' "$source_dir"/app/*.cpp | grep -oE '"((Ctrl|Shift|Alt|Meta)\+)*(F[0-9]+|[A-Z]|Del)"' |
+  tr -d '"' | sed 's/^Del$/Delete/'
+)"
+shortcuts="$(sort -u <<<"$shortcuts")"
 control_keys="$(grep -h 'Qt::Key_' "$source_dir"/app/*.cpp "$source_dir"/controls/*.cpp | grep -v setShortcut |
   grep -oE 'Qt::Key_[A-Za-z0-9]+' | while read -r key; do key_name "$key"; done | sort -u)"
 (($(wc -l <<<"$shortcuts") >= 5)) || fail "found only these shortcuts in app/: $shortcuts"

@@ -151,6 +151,21 @@ expect_line "filter/sub/Deep.cpp:1:"
 expect_line "filter/sub/Deep.cpp:2:"
 expect_line "product/Tag.cpp:1:"
 
+current="the window's parts include only the parts before them"
+base parts
+put parts app/WindowModel.h '#pragma once' '#include "High.h"'
+put parts app/WindowView.h '#pragma once' '#include "WindowModel.h"'
+put parts app/WindowPlayback.h '#pragma once' '#include "WindowView.h"' '#include "Window.h"'
+put parts app/WindowPlayback.cpp '#include "WindowPlayback.h"' '#include "WindowTasks.h"'
+put parts app/WindowTasks.h '#pragma once' '#include "WindowPlayback.h"'
+put parts app/WindowView.cpp '#include "WindowView.h"' '#include "uMZimba.h"'
+put parts app/uMZimba.h '#pragma once' '#include "WindowTasks.h"' '#include "WindowView.h"'
+run parts
+expect_status 1
+expect_violations 2
+expect_line "app/WindowPlayback.cpp:2: includes app/WindowTasks.h, but the window part WindowPlayback"
+expect_line "app/WindowView.cpp:2: includes app/uMZimba.h, but the window part WindowView"
+
 current="root defaults to the folder above the script"
 base selfroot
 put selfroot filter/Low.cpp '#include "High.h"'

@@ -1,0 +1,272 @@
+#include "WindowPlayback.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <algorithm>
+
+#include "MyHSlide.h"
+#include "Settings.h"
+#include "TSeekBar.h"
+#include "TStatusBar.h"
+#include "WindowMessages.h"
+#include "WindowView.h"
+
+namespace {
+
+// A window message's worth of event processing: everything pending, or the
+// next event to arrive when nothing is.
+void HandleOneMessage() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+
+// Keeps events coming while a wait runs: the window's own timer does not
+// fire while its handler runs, and the first tick's open waits inside it.
+// Its beat bounds each round's wait, so the rounds of a wait with nothing
+// to wait for take milliseconds, not the window timer's 50 ms each.
+class Heartbeat {
+ public:
+  Heartbeat() { timer_.start(5); }
+
+ private:
+  QTimer timer_;
+};
+
+// Frames of 44100 Hz as m:ss; minutes go on past the hour.
+QString TimeText(std::int64_t frames) {
+  const std::int64_t seconds = std::max<std::int64_t>(frames, 0) / 44100;
+  return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString FailureText(const TaskResult& result) {
+  const ErrorParts& reason = result.Reason();
+  return QString::fromLocal8Bit(reason.SystemText.empty() ? reason.OneLine() : reason.SystemText);
+}
+
+}  // namespace
+
+WindowPlayback::WindowPlayback(WindowModel& model, WindowView& view, WindowMessages& messages)
+    : model_(model), view_(view), messages_(messages), chain_(model.Source) {
+  MWaveOut1.SetChannnels(mwStereo);
+  MWaveOut1.SetBitsPerSample(16);
+  MWaveOut1.SetBufSize1(4096);
+  MWaveOut1.SetBlocks1(4);
+  MWaveOut1.OnNewData = [this](TMWaveS& sender, std::int32_t siz, TMWaveHDR& block, bool& uf) {
+    MWaveOut1NewData(sender, siz, block, uf);
+  };
+  MWaveOut1.OnDataEnd = [this](TMWaveOut& sender) { MWaveOut1DataEnd(sender); };
+  MWaveOut1.ShowError = [this](const std::exception& error) {
+    messages_.Services().ShowMessage(&messages_.Window(), QString(), QString::fromLocal8Bit(error.what()));
+  };
+}
+
+WindowPlayback::~WindowPlayback() {
+  MWaveOut1.OnNewData = nullptr;
+  MWaveOut1.OnDataEnd = nullptr;
+  MWaveOut1.SetEnabled(false);
+}
+
+bool WindowPlayback::EnableDevice() {
+  // The device asks for its first blocks as soon as it is open, so a
+  // request for data tells that it opened, even when the whole source fit
+  // in those blocks and playback is already over.
+  deviceAskedForData_ = false;
+  MWaveOut1.SetEnabled(true);
+  return deviceAskedForData_ || MWaveOut1.Enabled();
+}
+
+void WindowPlayback::PlayStart() {
+  view_.SetMessageText(QString());
+  model_.ApplyFilterMode(view_.FilterModeOne());
+  model_.Control.Busy = false;
+  messages_.BeginOperation();
+  try {
+    model_.StopRequested = false;
+    const Engine::PcmFormat format = model_.Source.BlockFormat();
+    MWaveOut1.AssignFormat(format.Channels, format.SamplesPerSec, format.BitsPerSample);
+    if (model_.Source.IsDecoded()) {
+      // The decoder is opened anew at the start, where it can still refuse.
+      if (model_.Source.Position() == 0 && !model_.Source.Rewind().IsDone()) {
+        view_.SetMessageText(tr("acm is unsupport"));
+        return;
+      }
+    } else {
+      MWaveOut1.SetBufSize1(static_cast<std::uint16_t>(MWaveOut1.SamplesPerSec() / 10));
+    }
+    ChooseOutput();
+    chain_.Start(model_.Control, format.Channels, view_.FairComparison1->isChecked());
+    // The state word changes before the device opens: a source that ends
+    // within the first blocks has already said "stop" when enabling returns.
+    const QString previousState = view_.StatusBar1->PanelText(1);
+    view_.SetStateText(tr("play"));
+    if (!EnableDevice()) {
+      view_.SetStateText(previousState);
+      view_.SetMessageText(tr("wave device can not open"));
+    }
+  } catch (const std::exception&) {
+    view_.SetMessageText(tr("wave device can not open"));
+  }
+}
+
+void WindowPlayback::MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveHDR& Dhdr, bool& uf) {
+  deviceAskedForData_ = true;
+  const int channels = Sender.Channnels() == mwStereo ? 2 : 1;
+  const PlaybackChain::Block block = chain_.Next(Dhdr.Samples16(), Siz, channels, model_.StopRequested);
+  if (block.Result.IsFailed()) {
+    uf = false;
+    messages_.ShowOnce(QString(), QString::fromLocal8Bit(block.Result.Reason().Text("\r\n")));
+    return;
+  }
+  if (!model_.StopRequested) ShowPosition();
+  if (block.Clipped) {
+    view_.LightOverflowLamp();
+    if (!model_.StopRequested) MarkClip();
+  }
+  uf = block.Frames > 0 && !model_.StopRequested;
+}
+
+void WindowPlayback::MWaveOut1DataEnd(TMWaveOut&) {
+  if (model_.Source.AtEnd()) {
+    RewindReader();
+    ShowPosition();
+  }
+  AwaitingEnd = false;
+  view_.SetStateText(tr("stop"));
+  MWaveOut1.SetEnabled(false);
+}
+
+void WindowPlayback::StopAndWait() {
+  AwaitingEnd = MWaveOut1.Enabled();
+  model_.StopRequested = true;
+  chain_.FadeOutPending = true;
+  struct ClearStopRequest {
+    bool& flag;
+    ~ClearStopRequest() { flag = false; }
+  } clearStopRequest{model_.StopRequested};
+  const Heartbeat heartbeat;
+  for (int i = 0; i < 1001; ++i) {
+    if (AwaitingEnd) HandleOneMessage();
+  }
+  for (int i = 0; i < 11; ++i) HandleOneMessage();
+  MWaveOut1.SetEnabled(false);
+}
+
+void WindowPlayback::Stop() {
+  model_.StopRequested = true;
+  if (MWaveOut1.Enabled()) StopAndWait();
+}
+
+void WindowPlayback::Rewind() {
+  model_.StopRequested = true;
+  if (MWaveOut1.Enabled()) StopAndWait();
+  RewindReader();
+  ShowPosition();
+}
+
+void WindowPlayback::Close() {
+  model_.StopRequested = true;
+  chain_.FadeOutPending = false;
+}
+
+void WindowPlayback::RewindReader() {
+  const TaskResult rewound = model_.Source.Rewind();
+  if (rewound.IsFailed()) view_.SetMessageText(FailureText(rewound));
+}
+
+int WindowPlayback::ProgressPercent() {
+  if (model_.StopRequested) return 0;
+  return model_.Source.Progress();
+}
+
+void WindowPlayback::ShowPosition() {
+  view_.ProgressBar1->setValue(ProgressPercent());
+  Engine& source = model_.Source;
+  const QString text = TimeText(source.PositionFrames()) + QStringLiteral(" / ") + TimeText(source.LengthFrames());
+  if (view_.TimeReadout->text() != text) view_.TimeReadout->setText(text);
+}
+
+bool WindowPlayback::CanSeek() const { return !model_.Busy() && model_.Source.HasSource(); }
+
+void WindowPlayback::SeekTo(std::int64_t frame) {
+  if (!CanSeek()) return;
+  const bool playing = MWaveOut1.Enabled();
+  if (playing) StopAndWait();
+  const TaskResult moved = model_.Source.Seek(frame);
+  if (moved.IsFailed()) view_.SetMessageText(FailureText(moved));
+  ShowPosition();
+  if (playing && moved.IsDone()) PlayStart();
+}
+
+void WindowPlayback::StepSeek(int steps, bool toStart) {
+  if (!CanSeek()) return;
+  constexpr std::int64_t kStepFrames = 5 * 44100;
+  SeekTo(toStart ? 0 : std::max<std::int64_t>(model_.Source.PositionFrames() + steps * kStepFrames, 0));
+}
+
+void WindowPlayback::PreviewSeek(double fraction) {
+  if (!CanSeek()) return;
+  const std::int64_t length = model_.Source.LengthFrames();
+  view_.ProgressBar1->setValue(static_cast<int>(fraction * 100));
+  view_.TimeReadout->setText(TimeText(static_cast<std::int64_t>(fraction * double(length))) + QStringLiteral(" / ") +
+                             TimeText(length));
+}
+
+WindowPlayback::ClipSettings WindowPlayback::CurrentClipSettings() const {
+  const QAction* modeOne = view_.FilterModeOne();
+  return {view_.TrackBar1->Position(), view_.TrackBar2->Position(), view_.TrackBar3->Position(),
+          model_.Control.FilterOff, modeOne && modeOne->isChecked()};
+}
+
+void WindowPlayback::MarkClip() {
+  const ClipSettings now = CurrentClipSettings();
+  if (now != clipSettings_) {
+    view_.ProgressBar1->ClearClipMarks();
+    clipSettings_ = now;
+  }
+  view_.ProgressBar1->AddClipMark(model_.Source.ReadFraction());
+}
+
+void WindowPlayback::ForgetStaleClipMarks() {
+  if (view_.ProgressBar1->ClipMarkCount() > 0 && CurrentClipSettings() != clipSettings_) {
+    view_.ProgressBar1->ClearClipMarks();
+  }
+}
+
+void WindowPlayback::ChooseOutput() {
+  const QString chosen = ReadSetting(QStringLiteral("OutputDevice"));
+  std::uint32_t device = WaveDevice::kDefaultDevice;
+  if (!chosen.isEmpty()) {
+    const std::vector<std::string> outputs = MWaveOut1.OutputNames();
+    const auto found = std::find(outputs.begin(), outputs.end(), chosen.toStdString());
+    if (found != outputs.end()) {
+      device = static_cast<std::uint32_t>(found - outputs.begin());
+    } else {
+      view_.SetMessageText(chosen + tr(" is not available; the default output plays."));
+    }
+  }
+  MWaveOut1.SetDeviceID(device);
+}
+
+void WindowPlayback::ListOutputs() {
+  QMenu* menu = view_.OutputDevice1;
+  menu->clear();
+  const QString chosen = ReadSetting(QStringLiteral("OutputDevice"));
+  auto* group = new QActionGroup(menu);
+  const auto add = [&](const QString& caption, const QString& name, bool available) {
+    QAction* item = menu->addAction(caption);
+    item->setCheckable(true);
+    item->setChecked(name == chosen);
+    item->setEnabled(available);
+    group->addAction(item);
+    QObject::connect(item, &QAction::triggered, menu, [name] { WriteSetting(QStringLiteral("OutputDevice"), name); });
+  };
+  add(tr("default"), QString(), true);
+  bool chosenListed = chosen.isEmpty();
+  for (const std::string& output : MWaveOut1.OutputNames()) {
+    const QString name = QString::fromStdString(output);
+    add(name, name, true);
+    chosenListed = chosenListed || name == chosen;
+  }
+  // A choice whose output is gone stays in sight, so it can be changed.
+  if (!chosenListed) add(chosen + tr(" (not available)"), chosen, false);
+}

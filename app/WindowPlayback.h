@@ -1,0 +1,99 @@
+// The window's playback: the device and what feeds it, Play, Stop and
+// Rewind, seeking from the bar, the position and the clip marks shown there,
+// the fair comparison and the choice of output. The sound comes from the
+// engine's playback chain (read, fade, filter, gain); this part hands each
+// block to the device and shows where playback is.
+//
+// The device's block requests and its end arrive on the GUI thread, also
+// while StopAndWait lets events run; that is how a stop completes.
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <cstdint>
+
+#include "PlaybackChain.h"
+#include "TMWaveOut.h"
+#include "WindowModel.h"
+
+class WindowMessages;
+class WindowView;
+
+class WindowPlayback {
+  Q_DECLARE_TR_FUNCTIONS(TFZimba)
+
+ public:
+  WindowPlayback(WindowModel& model, WindowView& view, WindowMessages& messages);
+  // The device calls back into this part; it stops first.
+  ~WindowPlayback();
+  WindowPlayback(const WindowPlayback&) = delete;
+  WindowPlayback& operator=(const WindowPlayback&) = delete;
+
+  TMWaveOut MWaveOut1;
+  // StopAndWait waits for the playback's end.
+  bool AwaitingEnd = false;
+
+  bool Playing() const { return MWaveOut1.Enabled(); }
+
+  // Starts playing the open source where it stands.
+  void PlayStart();
+  // Stops playback, waits until the device has played what it holds, and
+  // lets pending events run.
+  void StopAndWait();
+  // The Stop and Rewind commands.
+  void Stop();
+  void Rewind();
+  // The window closes: a stop that comes now is not faded.
+  void Close();
+
+  // Goes to `frame` of the source, as a rewind goes to the start: playback
+  // that runs stops (its queued blocks play out), the reader moves, and it
+  // starts again there with a fresh filter and a fade-in.
+  void SeekTo(std::int64_t frame);
+  // Seek steps of five seconds each, from the bar's keys.
+  void StepSeek(int steps, bool toStart);
+  // Where a press on the bar at `fraction` of its length would go, shown
+  // before the seek.
+  void PreviewSeek(double fraction);
+
+  // Back to the source's first frame; a reader that cannot go back says
+  // why in status panel 0.
+  void RewindReader();
+  // 0 to 100; 0 while a stop is requested.
+  int ProgressPercent();
+  // The position on the bar and in the time readout.
+  void ShowPosition();
+
+  // A clip at the place being read, on the bar.
+  void MarkClip();
+  // Marks stand for the settings they were made with; once a setting
+  // changes, they go.
+  void ForgetStaleClipMarks();
+
+  // Lists the outputs in the Output menu, the chosen one checked.
+  void ListOutputs();
+
+ private:
+  void MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveHDR& Dhdr, bool& uf);
+  void MWaveOut1DataEnd(TMWaveOut& Sender);
+  // Opens the device for the prepared playback; false when it could not.
+  bool EnableDevice();
+  // Points the device at the chosen output; one that is gone gives the
+  // default output and a message.
+  void ChooseOutput();
+  bool CanSeek() const;
+
+  struct ClipSettings {
+    int Level, Amount, Balance;
+    bool FilterOff, Mode1;
+    bool operator==(const ClipSettings&) const = default;
+  };
+  ClipSettings CurrentClipSettings() const;
+
+  WindowModel& model_;
+  WindowView& view_;
+  WindowMessages& messages_;
+  PlaybackChain chain_;
+  ClipSettings clipSettings_{};
+  bool deviceAskedForData_ = false;
+};
