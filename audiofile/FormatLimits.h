@@ -19,3 +19,9 @@ inline bool IsReadableRate(std::uint32_t rate) { return rate >= 1 && rate <= kMa
 inline std::string UnsupportedRateText(std::uint32_t rate) {
   return "sample rate " + std::to_string(rate) + " Hz not supported (1 to " + std::to_string(kMaxSampleRate) + " Hz)";
 }
+
+// Why a byte rate beyond the readable range is refused.
+inline std::string UnsupportedByteRateText(std::uint32_t bytesPerSec) {
+  return std::to_string(bytesPerSec) + " bytes per second not supported (at most " + std::to_string(kMaxBytesPerSec) +
+         ")";
+}

@@ -209,7 +209,7 @@ void TMWaveFile::Close() {
     }
     openMode_ = kClosed;
     // The system may report only now that it could not store the data.
-    if (!handle_.Close()) RaiseWrite();
+    if (!handle_.Close()) RaiseTransferFailure();
   }
 }
 
@@ -219,13 +219,12 @@ int TMWaveFile::ReadBlock16(std::int16_t* buffer, int lastIndex, bool stereo) {
   const std::int32_t count = std::min(totalFrames_ - framesRead_, wanted);
   framesRead_ += count;
   if (Field16(kBitsPerSample) != 16 || stereo != (Field16(kChannels) == 2)) {
-    operationText_ = " not 16bitSelect";
     errno = 0;
-    RaiseWrite();
+    Raise(FileErrorKind::BlockReadNotSixteenBit);
   }
   const int align = Field16(kBlockAlign);
   const long bytes = RawRead(buffer, static_cast<std::size_t>(count) * static_cast<std::size_t>(align));
-  if (bytes < 0) RaiseWrite();
+  if (bytes < 0) RaiseTransferFailure();
   const int frames = static_cast<int>(bytes / align);
   if (frames < count && sizeKnown_) endedEarly_ = true;
   std::fill(buffer + frames * Field16(kChannels), buffer + lastIndex + 1, std::int16_t{0});
@@ -235,9 +234,8 @@ int TMWaveFile::ReadBlock16(std::int16_t* buffer, int lastIndex, bool stereo) {
 void TMWaveFile::WriteBlock16(const std::int16_t* buffer, int frames) {
   framesWritten_ += std::max(frames, 0);
   if (Field16(kBitsPerSample) != 16) {
-    operationText_ = " not Stereo16bitSelect";
     errno = 0;
-    RaiseWrite();
+    Raise(FileErrorKind::BlockWriteNotSixteenBit);
   }
   RawWrite(buffer, static_cast<std::size_t>(std::max(frames, 0)) * Field16(kChannels) * 2);
   StartWriteback();
@@ -256,17 +254,17 @@ void TMWaveFile::StartWriteback() {
 
 void TMWaveFile::ReadWaveHdr() {
   errno = 0;
-  operationText_ = "ReadWaveHdr : noOpen";
-  if (openMode_ != kReading) RaiseRead();
+  step_ = FileErrorKind::HeaderNotOpen;
+  if (openMode_ != kReading) RaiseStep();
   // The position is counted here because a pipe cannot tell it.
   std::int64_t position = 0;
   auto readExactly = [&](void* bytes, std::size_t count) {
     const long got = ReadBytes(bytes, count);
     if (got > 0) position += got;
-    if (got != static_cast<long>(count)) RaiseRead();
+    if (got != static_cast<long>(count)) RaiseStep();
   };
   auto skip = [&](std::uint32_t count) {
-    if (::lseek(handle_.Get(), count, SEEK_CUR) < 0) RaiseRead();
+    if (::lseek(handle_.Get(), count, SEEK_CUR) < 0) RaiseStep();
     position += count;
   };
   // The chunk walks read through the same counted reads and raising skips.
@@ -295,21 +293,21 @@ void TMWaveFile::ReadWaveHdr() {
 
   // The file was just opened, so a pipe that cannot seek is still at its start.
   if (::lseek(handle_.Get(), 0, SEEK_SET) < 0) errno = 0;
-  operationText_ = "ReadWaveHdr:\"RIFF\" not found";
+  step_ = FileErrorKind::RiffNotFound;
   ChunkHeader riff;
   readExactly(riff.bytes, sizeof riff.bytes);
-  if (!riff.HasId("RIFF")) RaiseRead();
+  if (!riff.HasId("RIFF")) RaiseStep();
 
-  operationText_ = "ReadWaveHdr:\"WAVE\" not found";
+  step_ = FileErrorKind::WaveNotFound;
   std::uint8_t form[4];
   readExactly(form, sizeof form);
-  if (std::memcmp(form, "WAVE", 4) != 0) RaiseRead();
+  if (std::memcmp(form, "WAVE", 4) != 0) RaiseStep();
   ChunkHeader first;
   readExactly(first.bytes, sizeof first.bytes);
 
-  operationText_ = "ReadWaveHdr:\"fmt \" not found";
+  step_ = FileErrorKind::FormatChunkNotFound;
   const std::optional<ChunkHeader> found = SkipToFormatChunk(source, first);
-  if (!found || found->Size() < kFmtBytes) RaiseRead();
+  if (!found || found->Size() < kFmtBytes) RaiseStep();
   const ChunkHeader fmt = *found;
   // Checked before it replaces the current format, so a rejected file
   // leaves the object's format as it was.
@@ -317,7 +315,7 @@ void TMWaveFile::ReadWaveHdr() {
   const std::int64_t formatOffset = position;
   readExactly(format, sizeof format);
 
-  operationText_ = "ReadWaveHdr:Format un support";
+  step_ = FileErrorKind::FormatNotReadable;
   if (fmt.Size() > kFmtBytes) skip(fmt.Size() - kFmtBytes);
   auto field16 = [&](int offset) {
     return std::uint16_t(format[offset - kFormatTag] | format[offset - kFormatTag + 1] << 8);
@@ -329,10 +327,10 @@ void TMWaveFile::ReadWaveHdr() {
   if ((bits != 8 && bits != 16) || (channels != 1 && channels != 2) ||
       blockAlign != std::uint32_t(bits / 8) * channels ||
       field32(kAvgBytesPerSec) != blockAlign * field32(kSamplesPerSec)) {
-    RaiseRead();
+    RaiseStep();
   }
 
-  operationText_ = "ReadWaveHdr:\"data\" errors";
+  step_ = FileErrorKind::DataChunkNotFound;
   const ChunkHeader chunk = WalkToDataChunk(source, fmt.Size() % 2 != 0);
 
   std::copy(std::begin(format), std::end(format), headerImage_.begin() + kFormatTag);
@@ -360,7 +358,7 @@ void TMWaveFile::ReadWaveHdr() {
 }
 
 void TMWaveFile::WriteWaveHdr() {
-  operationText_ = "WriteWaveHdr: can not write";
+  step_ = FileErrorKind::HeaderNotWritten;
   const std::uint64_t bytes = std::uint64_t{Field16(kBlockAlign)} * static_cast<std::uint64_t>(framesWritten_);
   if (largeLayout_) return WriteLargeHeader(bytes);
   const auto dataSize = static_cast<std::uint32_t>(bytes);
@@ -372,7 +370,7 @@ void TMWaveFile::WriteWaveHdr() {
   SetField16(kFormatTag, 1);
   std::memcpy(&headerImage_[kDataId], "data", 4);
   SetField32(kDataSize, dataSize);
-  if (::lseek(handle_.Get(), 0, SEEK_SET) < 0) RaiseWrite();
+  if (::lseek(handle_.Get(), 0, SEEK_SET) < 0) RaiseStep();
   RawWrite(headerImage_.data(), headerImage_.size());
 }
 
@@ -406,7 +404,7 @@ void TMWaveFile::WriteLargeHeader(std::uint64_t dataSize) {
   put(&headerImage_[kFormatTag], kFmtBytes);
   put("data", 4);
   put32(0xFFFFFFFFu);
-  if (::lseek(handle_.Get(), 0, SEEK_SET) < 0) RaiseWrite();
+  if (::lseek(handle_.Get(), 0, SEEK_SET) < 0) RaiseStep();
   RawWrite(header.data(), header.size());
 }
 
@@ -414,11 +412,11 @@ void TMWaveFile::FitLayoutToData() {
   const std::uint64_t bytes = std::uint64_t{Field16(kBlockAlign)} * static_cast<std::uint64_t>(framesWritten_);
   const bool large = bytes > plainDataLimit_;
   if (large == largeLayout_) return;
-  operationText_ = "WriteWaveHdr: can not write";
+  step_ = FileErrorKind::HeaderNotWritten;
   const int from = largeLayout_ ? kLargeHeaderSize : kHeaderSize;
   const int to = large ? kLargeHeaderSize : kHeaderSize;
   MoveData(from, to, bytes);
-  if (::ftruncate(handle_.Get(), to + static_cast<off_t>(bytes)) != 0) RaiseWrite();
+  if (::ftruncate(handle_.Get(), to + static_cast<off_t>(bytes)) != 0) RaiseStep();
   largeLayout_ = large;
 }
 
@@ -436,7 +434,7 @@ void TMWaveFile::MoveData(std::int64_t from, std::int64_t to, std::uint64_t byte
     if (::pread(handle_.Get(), buffer.data(), size, from + static_cast<off_t>(offset)) != static_cast<ssize_t>(size) ||
         ::pwrite(handle_.Get(), buffer.data(), size, to + static_cast<off_t>(offset)) != static_cast<ssize_t>(size)) {
       if (errno == 0) errno = EIO;
-      RaiseWrite();
+      RaiseStep();
     }
     done += count;
   }
@@ -453,15 +451,13 @@ void TMWaveFile::DeriveFormat() {
 void TMWaveFile::RejectWhileOpen() {
   if (openMode_ == kClosed) return;
   errno = 0;
-  operationText_ = "can not change property ";
-  throw EFilerError(Message());
+  Raise(FileErrorKind::PropertyChangedWhileOpen);
 }
 
 long TMWaveFile::ReadBytes(void* buffer, std::size_t count) {
   if (stop_ && stop_->load(std::memory_order_relaxed)) {
-    operationText_ = "was stopped";
     errno = 0;
-    RaiseRead();
+    Raise(FileErrorKind::Stopped);
   }
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;
@@ -491,24 +487,27 @@ long TMWaveFile::WriteBytes(const void* buffer, std::size_t count) {
 
 long TMWaveFile::RawRead(void* buffer, std::size_t count) {
   if (openMode_ != kReading) OpenRead();
-  if (openMode_ != kReading) RaiseWrite();
+  if (openMode_ != kReading) RaiseTransferFailure();
   if (count == 0) return 0;
   return ReadBytes(buffer, count);
 }
 
 void TMWaveFile::RawWrite(const void* buffer, std::size_t count) {
   if (openMode_ != kWriting) OpenWrite();
-  if (openMode_ != kWriting) RaiseWrite();
-  if (count != 0 && WriteBytes(buffer, count) < 0) RaiseWrite();
+  if (openMode_ != kWriting) RaiseTransferFailure();
+  if (count != 0 && WriteBytes(buffer, count) < 0) RaiseTransferFailure();
 }
 
-ErrorParts TMWaveFile::Message() const {
-  return {fileName_, operationText_, errno != 0 ? std::strerror(errno) : std::string()};
+void TMWaveFile::Raise(FileErrorKind step) {
+  step_ = step;
+  RaiseStep();
 }
 
-void TMWaveFile::RaiseRead() const { throw EReadError(Message()); }
+void TMWaveFile::RaiseStep() const { RaiseFileError(fileName_, step_); }
 
-void TMWaveFile::RaiseWrite() const { throw EWriteError(Message()); }
+void TMWaveFile::RaiseTransferFailure() const {
+  RaiseFileError(FileErrorClass::Write, FileErrorMessage(fileName_, FileErrorText(step_)));
+}
 
 std::uint16_t TMWaveFile::Field16(int offset) const {
   return static_cast<std::uint16_t>(headerImage_[offset] | headerImage_[offset + 1] << 8);

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "FileDescriptor.h"
+#include "FileErrorKinds.h"
 #include "FileErrors.h"
 #include "TMWaveInFl.h"
 
@@ -111,7 +112,9 @@ class TMWaveFile : public TMWaveInFl {
   // is only what they claim, never count as shortened.
   bool EndedEarly() const { return endedEarly_; }
 
-  const std::string& OperationText() const { return operationText_; }
+  // The text of the step last under way; later failures of block reads
+  // and writes still name it.
+  std::string OperationText() const { return FileErrorText(step_); }
   std::uint8_t OpenMode() const { return openMode_; }
   const std::array<std::uint8_t, kHeaderSize>& HeaderImage() const { return headerImage_; }
   std::int32_t TotalFrames() const { return totalFrames_; }
@@ -150,16 +153,20 @@ class TMWaveFile : public TMWaveInFl {
   long RawRead(void* buffer, std::size_t count);
   void RawWrite(const void* buffer, std::size_t count);
 
-  ErrorParts Message() const;
-  [[noreturn]] void RaiseRead() const;
-  [[noreturn]] void RaiseWrite() const;
+  // Raises `step`'s error, which stays the step under way.
+  [[noreturn]] void Raise(FileErrorKind step);
+  // Raises the error of the step under way, with its own class.
+  [[noreturn]] void RaiseStep() const;
+  // A block read or write, or the opening it needs, failed: the write error
+  // with the system's text and the step last under way, whatever it was.
+  [[noreturn]] void RaiseTransferFailure() const;
 
   std::uint16_t Field16(int offset) const;
   std::uint32_t Field32(int offset) const;
   void SetField16(int offset, std::uint16_t value);
   void SetField32(int offset, std::uint32_t value);
 
-  std::string operationText_;
+  FileErrorKind step_ = FileErrorKind::NoStep;
   std::uint8_t openMode_ = kClosed;
   FileDescriptor handle_;
   std::array<std::uint8_t, kHeaderSize> headerImage_{};

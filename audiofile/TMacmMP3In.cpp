@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "FileErrorKinds.h"
 #include "FileErrors.h"
 #include "FormatLimits.h"
 #include "RiffChunks.h"
@@ -80,10 +81,6 @@ void TMacmMP3In::Close() {
   stream_.reset();
 }
 
-void TMacmMP3In::RaiseRead(const std::string& text) const {
-  throw EReadError(ErrorParts{fileName_, text, errno != 0 ? std::strerror(errno) : std::string()});
-}
-
 void TMacmMP3In::SetStopFlag(const std::atomic<bool>* stop) {
   stop_ = stop;
   if (stream_) stream_->SetStopFlag(stop);
@@ -103,8 +100,9 @@ bool TMacmMP3In::OpenSource() {
     } else if (const std::optional<std::string> refusal = OpenDecoded(); !refusal) {
       FindMp3Start();
     } else if (!refusal->empty()) {
+      // The decoder's own reason, which no kind of ours names.
       errno = 0;
-      RaiseRead(*refusal);
+      throw EReadError(FileErrorMessage(fileName_, *refusal));
     }
   } catch (...) {
     Close();
@@ -175,23 +173,23 @@ void TMacmMP3In::ReadWavHeader() {
   Mp3.SourceFormat = {};
   ByteStream& s = *stream_;
   s.Seek(0);
-  std::string step;
-  const std::function<void()> raise = [&] { RaiseRead(step); };
+  FileErrorKind step = FileErrorKind::NoStep;
+  const std::function<void()> raise = [&] { RaiseFileError(fileName_, step); };
   StreamChunks chunks(s, raise);
 
-  step = "ReadWaveHdr:\"RIFF\" not found";
+  step = FileErrorKind::RiffNotFound;
   ChunkHeader riff;
   chunks.ReadExactly(riff.bytes, sizeof riff.bytes);
   if (!riff.HasId("RIFF")) raise();
 
-  step = "ReadWaveHdr:\"WAVE\" not found";
+  step = FileErrorKind::WaveNotFound;
   std::uint8_t form[4];
   chunks.ReadExactly(form, sizeof form);
   if (std::memcmp(form, "WAVE", 4) != 0) raise();
   ChunkHeader first;
   chunks.ReadExactly(first.bytes, sizeof first.bytes);
 
-  step = "ReadWaveHdr:\"fmt \" not found";
+  step = FileErrorKind::FormatChunkNotFound;
   const std::optional<ChunkHeader> found = SkipToFormatChunk(chunks, first);
   if (!found || found->Size() < 16) raise();
   const ChunkHeader fmt = *found;
@@ -200,7 +198,7 @@ void TMacmMP3In::ReadWavHeader() {
   chunks.ReadExactly(Mp3.SourceFormat.Bytes.data(), kept);
   chunks.Move(static_cast<std::int64_t>(fmt.Size() - kept));
 
-  step = "ReadWaveHdr:\"data\" errors";
+  step = FileErrorKind::DataChunkNotFound;
   const ChunkHeader data = WalkToDataChunk(chunks, fmt.Size() % 2 != 0);
   DataSize = data.Size();
 
@@ -213,15 +211,14 @@ void TMacmMP3In::ReadWavHeader() {
       Mp3.SourceFormat.SetFormat(PcmFormat(f.Channels, f.SamplesPerSec, f.BitsPerSample));
     }
   }
-  if (!supported) RaiseRead("");
+  if (!supported) RaiseFileError(fileName_, FileErrorKind::FormatNotConverted);
   // The rate and the byte rate size the conversion's buffers: beyond the
   // readable range they are refused before anything is sized from them.
   if (!IsReadableRate(f.SamplesPerSec)) {
-    RaiseRead(UnsupportedRateText(f.SamplesPerSec));
+    RaiseFileError(fileName_, FileErrorKind::RateNotSupported, f.SamplesPerSec);
   }
   if (f.AvgBytesPerSec > kMaxBytesPerSec) {
-    RaiseRead(std::to_string(f.AvgBytesPerSec) + " bytes per second not supported (at most " +
-              std::to_string(kMaxBytesPerSec) + ")");
+    RaiseFileError(fileName_, FileErrorKind::ByteRateNotSupported, f.AvgBytesPerSec);
   }
   DataStart = s.Position();
   // A size beyond the file's end (a writer that streamed and never came
@@ -242,7 +239,7 @@ void TMacmMP3In::FindMp3Start() {
     throw EReadError(e.what());
   }
   errno = 0;
-  if (!found) RaiseRead("notMP3 ");
+  if (!found) RaiseFileError(fileName_, FileErrorKind::NoMp3Frame);
   Mp3.SetMp3Format(header);
   std::memcpy(firstHeader_, header.Bytes, sizeof firstHeader_);
   DataStart = stream_->Position();

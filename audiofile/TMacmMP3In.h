@@ -120,7 +120,6 @@ class TMacmMP3In : public TMWaveInFl {
   std::size_t ReadDecoded();
   // Takes a step's result; false (and the data ends) when the step failed.
   bool Step(int result);
-  [[noreturn]] void RaiseRead(const std::string& text) const;
 
   std::unique_ptr<FileStream> stream_;
   const std::atomic<bool>* stop_ = nullptr;
