@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <vector>
 
 #include "FileErrors.h"
-#include "RiffChunks.h"
+#include "WaveHeaderReader.h"
+#include "WaveHeaderSource.h"
 
 static_assert(std::endian::native == std::endian::little, "samples are moved to and from the file unchanged");
 
@@ -252,71 +252,52 @@ void TMWaveFile::StartWriteback() {
   writebackFrom_ = written;
 }
 
+// The header reader's source over the open file. The position is counted
+// here because a pipe cannot tell it. A move forward that the system
+// refuses (on a pipe) raises the step's error. A move back only undoes the
+// byte read after an odd-sized chunk and is not checked: on a pipe it fails
+// and the walk goes on a byte further.
+class TMWaveFile::FileHeaderSource : public WaveHeaderSource {
+ public:
+  explicit FileHeaderSource(TMWaveFile& file) : file_(file) {}
+
+  void ReadExactly(void* bytes, std::size_t count) override {
+    if (!ReadIfThere(bytes, count)) Fail();
+  }
+  bool ReadIfThere(void* bytes, std::size_t count) override {
+    const long got = file_.ReadBytes(bytes, count);
+    if (got > 0) position_ += got;
+    return got == static_cast<long>(count);
+  }
+  void Move(std::int64_t count) override {
+    if (::lseek(file_.handle_.Get(), count, SEEK_CUR) < 0 && count >= 0) Fail();
+    position_ += count;
+  }
+  std::int64_t Position() const override { return position_; }
+  void Begin(FileErrorKind step) override { file_.step_ = step; }
+  [[noreturn]] void Fail() override { file_.RaiseStep(); }
+
+ private:
+  TMWaveFile& file_;
+  std::int64_t position_ = 0;
+};
+
 void TMWaveFile::ReadWaveHdr() {
   errno = 0;
   step_ = FileErrorKind::HeaderNotOpen;
   if (openMode_ != kReading) RaiseStep();
-  // The position is counted here because a pipe cannot tell it.
-  std::int64_t position = 0;
-  auto readExactly = [&](void* bytes, std::size_t count) {
-    const long got = ReadBytes(bytes, count);
-    if (got > 0) position += got;
-    if (got != static_cast<long>(count)) RaiseStep();
-  };
-  auto skip = [&](std::uint32_t count) {
-    if (::lseek(handle_.Get(), count, SEEK_CUR) < 0) RaiseStep();
-    position += count;
-  };
-  // The chunk walks read through the same counted reads and raising skips.
-  struct Source : ChunkSource {
-    Source(TMWaveFile& file, decltype(readExactly)& read, decltype(skip)& skipForward, std::int64_t& position)
-        : file(file), read(read), skipForward(skipForward), position(position) {}
-    void ReadExactly(void* bytes, std::size_t count) override { read(bytes, count); }
-    bool ReadIfThere(void* bytes, std::size_t count) override {
-      const long got = file.ReadBytes(bytes, count);
-      if (got > 0) position += got;
-      return got == static_cast<long>(count);
-    }
-    void Move(std::int64_t count) override {
-      if (count >= 0) {
-        skipForward(static_cast<std::uint32_t>(count));
-      } else {
-        ::lseek(file.handle_.Get(), count, SEEK_CUR);
-        position += count;
-      }
-    }
-    TMWaveFile& file;
-    decltype(readExactly)& read;
-    decltype(skip)& skipForward;
-    std::int64_t& position;
-  } source(*this, readExactly, skip, position);
-
   // The file was just opened, so a pipe that cannot seek is still at its start.
   if (::lseek(handle_.Get(), 0, SEEK_SET) < 0) errno = 0;
-  step_ = FileErrorKind::RiffNotFound;
-  ChunkHeader riff;
-  readExactly(riff.bytes, sizeof riff.bytes);
-  if (!riff.HasId("RIFF")) RaiseStep();
-
-  step_ = FileErrorKind::WaveNotFound;
-  std::uint8_t form[4];
-  readExactly(form, sizeof form);
-  if (std::memcmp(form, "WAVE", 4) != 0) RaiseStep();
-  ChunkHeader first;
-  readExactly(first.bytes, sizeof first.bytes);
-
-  step_ = FileErrorKind::FormatChunkNotFound;
-  const std::optional<ChunkHeader> found = SkipToFormatChunk(source, first);
-  if (!found || found->Size() < kFmtBytes) RaiseStep();
-  const ChunkHeader fmt = *found;
+  FileHeaderSource source(*this);
+  WaveHeaderReader header(source);
+  header.ReadForm();
   // Checked before it replaces the current format, so a rejected file
   // leaves the object's format as it was.
   std::uint8_t format[kFmtBytes];
-  const std::int64_t formatOffset = position;
-  readExactly(format, sizeof format);
+  header.ReadFormatChunk(format);
 
-  step_ = FileErrorKind::FormatNotReadable;
-  if (fmt.Size() > kFmtBytes) skip(fmt.Size() - kFmtBytes);
+  source.Begin(FileErrorKind::FormatNotReadable);
+  header.SkipRestOfFormat();
   auto field16 = [&](int offset) {
     return std::uint16_t(format[offset - kFormatTag] | format[offset - kFormatTag + 1] << 8);
   };
@@ -330,23 +311,22 @@ void TMWaveFile::ReadWaveHdr() {
     RaiseStep();
   }
 
-  step_ = FileErrorKind::DataChunkNotFound;
-  const ChunkHeader chunk = WalkToDataChunk(source, fmt.Size() % 2 != 0);
-
+  header.WalkToData();
+  const WaveHeaderLayout& layout = header.Layout();
   std::copy(std::begin(format), std::end(format), headerImage_.begin() + kFormatTag);
   std::copy(std::begin(format), std::end(format), fileFormat_.begin());
-  formatOffset_ = formatOffset;
-  dataSizeAtOpen_ = chunk.Size();
+  formatOffset_ = layout.FormatOffset;
+  dataSizeAtOpen_ = layout.DataSize;
   fileFormatTag_ = field16(kFormatTag);
   DeriveFormat();
   // A size beyond the file's end (a writer that streamed and never came
   // back to patch it, or a cut file) is read as the bytes there are. A pipe
   // has no end to compare with and keeps the size it claims.
-  std::uint32_t dataBytes = chunk.Size();
+  std::uint32_t dataBytes = layout.DataSize;
   struct stat info {};
   sizeKnown_ = ::fstat(handle_.Get(), &info) == 0 && S_ISREG(info.st_mode);
   if (sizeKnown_) {
-    dataBytes = static_cast<std::uint32_t>(std::clamp<std::int64_t>(info.st_size - position, 0, dataBytes));
+    dataBytes = static_cast<std::uint32_t>(std::clamp<std::int64_t>(info.st_size - layout.DataOffset, 0, dataBytes));
   }
   // Kept within the signed 32-bit counters; only 8-bit mono data of 2 GB or
   // more reaches the limit, and that is never read as blocks.
@@ -354,7 +334,7 @@ void TMWaveFile::ReadWaveHdr() {
       std::min<std::uint32_t>(dataBytes / blockAlign, std::numeric_limits<std::int32_t>::max()));
   framesRead_ = 0;
   endedEarly_ = false;
-  dataOffset_ = position;
+  dataOffset_ = layout.DataOffset;
 }
 
 void TMWaveFile::WriteWaveHdr() {

@@ -127,6 +127,8 @@ class TMWaveFile : public TMWaveInFl {
   int FileFormatTag() const { return fileFormatTag_; }
 
  private:
+  class FileHeaderSource;
+
   void ReadWaveHdr();
   // Whether a regular file still holds the header it was opened with, at
   // the same places, and the frames counted then.

@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <functional>
 #include <optional>
 
 #include "FileErrorKinds.h"
 #include "FileErrors.h"
 #include "FormatLimits.h"
-#include "RiffChunks.h"
+#include "StreamHeaderSource.h"
+#include "WaveHeaderReader.h"
 
 namespace {
 
@@ -31,22 +31,6 @@ bool FileExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
 }
-
-// The chunk walk over the converting input's stream. A skip past the end
-// is not noticed here; the next header read then fails.
-class StreamChunks : public ChunkSource {
- public:
-  StreamChunks(ByteStream& stream, const std::function<void()>& raise) : stream_(stream), raise_(raise) {}
-  void ReadExactly(void* bytes, std::size_t count) override {
-    if (stream_.Read(bytes, count) != count) raise_();
-  }
-  bool ReadIfThere(void* bytes, std::size_t count) override { return stream_.Read(bytes, count) == count; }
-  void Move(std::int64_t count) override { stream_.Seek(stream_.Position() + count); }
-
- private:
-  ByteStream& stream_;
-  const std::function<void()>& raise_;
-};
 
 }  // namespace
 
@@ -171,36 +155,15 @@ void TMacmMP3In::ReadWavHeader() {
   errno = 0;
   kind_ = SourceKind::Wave;
   Mp3.SourceFormat = {};
-  ByteStream& s = *stream_;
-  s.Seek(0);
-  FileErrorKind step = FileErrorKind::NoStep;
-  const std::function<void()> raise = [&] { RaiseFileError(fileName_, step); };
-  StreamChunks chunks(s, raise);
-
-  step = FileErrorKind::RiffNotFound;
-  ChunkHeader riff;
-  chunks.ReadExactly(riff.bytes, sizeof riff.bytes);
-  if (!riff.HasId("RIFF")) raise();
-
-  step = FileErrorKind::WaveNotFound;
-  std::uint8_t form[4];
-  chunks.ReadExactly(form, sizeof form);
-  if (std::memcmp(form, "WAVE", 4) != 0) raise();
-  ChunkHeader first;
-  chunks.ReadExactly(first.bytes, sizeof first.bytes);
-
-  step = FileErrorKind::FormatChunkNotFound;
-  const std::optional<ChunkHeader> found = SkipToFormatChunk(chunks, first);
-  if (!found || found->Size() < 16) raise();
-  const ChunkHeader fmt = *found;
+  stream_->Seek(0);
+  StreamHeaderSource source(*stream_, fileName_);
+  WaveHeaderReader header(source);
+  header.ReadForm();
   // Extended formats keep their first extra bytes.
-  const std::size_t kept = std::min<std::size_t>(fmt.Size(), FormatRecord::kSize);
-  chunks.ReadExactly(Mp3.SourceFormat.Bytes.data(), kept);
-  chunks.Move(static_cast<std::int64_t>(fmt.Size() - kept));
-
-  step = FileErrorKind::DataChunkNotFound;
-  const ChunkHeader data = WalkToDataChunk(chunks, fmt.Size() % 2 != 0);
-  DataSize = data.Size();
+  header.ReadFormatChunk(Mp3.SourceFormat.Bytes);
+  header.SkipRestOfFormat();
+  header.WalkToData();
+  DataSize = header.Layout().DataSize;
 
   WaveFormat f = Mp3.SourceFormat.Format();
   bool supported = (f.BitsPerSample == 8 || f.BitsPerSample == 16) && (f.Channels == 1 || f.Channels == 2);
@@ -220,10 +183,10 @@ void TMacmMP3In::ReadWavHeader() {
   if (f.AvgBytesPerSec > kMaxBytesPerSec) {
     RaiseFileError(fileName_, FileErrorKind::ByteRateNotSupported, f.AvgBytesPerSec);
   }
-  DataStart = s.Position();
+  DataStart = header.Layout().DataOffset;
   // A size beyond the file's end (a writer that streamed and never came
   // back to patch it, or a cut file) is read as the bytes there are.
-  DataSize = static_cast<std::uint32_t>(std::clamp<std::int64_t>(s.Size() - DataStart, 0, DataSize));
+  DataSize = static_cast<std::uint32_t>(std::clamp<std::int64_t>(stream_->Size() - DataStart, 0, DataSize));
   DataEnd = DataStart + DataSize;
 }
 
