@@ -296,6 +296,8 @@ void TMWaveFile::ReadWaveHdr() {
   std::uint8_t format[kFmtBytes];
   header.ReadFormatChunk(format);
 
+  // The rest of a longer fmt chunk is skipped under the format's step: a
+  // pipe, which cannot skip, refuses such a file with it.
   source.Begin(FileErrorKind::FormatNotReadable);
   header.SkipRestOfFormat();
   auto field16 = [&](int offset) {

@@ -40,7 +40,7 @@ HeaderCase Refused(const char* name, std::string bytes, const char* error) {
 class WaveHeader : public testing::TestWithParam<HeaderCase> {};
 
 // All the steps, in the converting input's order.
-TEST_P(WaveHeader, FindsTheLayoutOrRaisesTheStepsError) {
+TEST_P(WaveHeader, FindsTheLayoutOrRaisesTheErrorOfTheStep) {
   const HeaderCase& c = GetParam();
   MemoryStream stream(std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
   StreamHeaderSource source(stream, "mem.wav");
