@@ -13,6 +13,14 @@ namespace {
 using enum FileErrorClass;
 using enum FileErrorKind;
 
+struct FileErrorRow {
+  FileErrorKind Kind;
+  FileErrorClass Raises;
+  const char* Text;
+  // Instead of Text, for a kind whose text names a value (a rate).
+  std::string (*TextOfValue)(std::uint32_t value) = nullptr;
+};
+
 constexpr FileErrorRow kRows[] = {
     // A block transfer on a file that never opened, before any step.
     {NoStep, Write, ""},
@@ -42,12 +50,12 @@ constexpr bool RowsFollowTheKinds() {
 }
 static_assert(RowsFollowTheKinds());
 
+const FileErrorRow& RowOf(FileErrorKind kind) { return kRows[static_cast<std::size_t>(kind)]; }
+
 }  // namespace
 
-const FileErrorRow& FileErrorOf(FileErrorKind kind) { return kRows[static_cast<std::size_t>(kind)]; }
-
 std::string FileErrorText(FileErrorKind kind, std::uint32_t value) {
-  const FileErrorRow& row = FileErrorOf(kind);
+  const FileErrorRow& row = RowOf(kind);
   return row.TextOfValue ? row.TextOfValue(value) : row.Text;
 }
 
@@ -57,7 +65,7 @@ ErrorParts FileErrorMessage(const std::string& file, std::string step) {
 
 void RaiseFileError(const std::string& file, FileErrorKind kind, std::uint32_t value) {
   std::string text = FileErrorText(kind, value);
-  RaiseFileError(FileErrorOf(kind).Raises, FileErrorMessage(file, std::move(text)));
+  RaiseFileError(RowOf(kind).Raises, FileErrorMessage(file, std::move(text)));
 }
 
 void RaiseFileError(FileErrorClass as, ErrorParts message) {

@@ -34,16 +34,6 @@ enum class FileErrorKind {
 
 enum class FileErrorClass { Filer, Read, Write };
 
-struct FileErrorRow {
-  FileErrorKind Kind;
-  FileErrorClass Raises;
-  const char* Text;
-  // Instead of Text, for a kind whose text names a value (a rate).
-  std::string (*TextOfValue)(std::uint32_t value) = nullptr;
-};
-
-const FileErrorRow& FileErrorOf(FileErrorKind kind);
-
 // The step text of `kind`; `value` goes into the texts that name one.
 std::string FileErrorText(FileErrorKind kind, std::uint32_t value = 0);
 
