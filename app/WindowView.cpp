@@ -188,15 +188,30 @@ void WindowView::CreateActions() {
 void WindowView::CreateComponents() {
   client_ = Named(new QWidget(&window_), "Client");
   window_.setCentralWidget(client_);
-  QWidget* c = client_;
+  // In this order: a widget made later lies above those made before it.
+  CreatePositionBar();
+  CreateSliderColumns();
+  CreateLamps();
+  CreateButtons();
+  CreateInformationPanel();
+  CreateStatusBar();
+  CreateKnobPicture();
+  CreateTimerAndDialogs();
+  PlaceBaseLayout();
+}
 
+void WindowView::CreatePositionBar() {
+  QWidget* c = client_;
   ProgressBar1 = Named(new TSeekBar(c), "ProgressBar1");
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
   TimeReadout = NewLabel(c, "TimeReadout", QStringLiteral("0:00 / 0:00"));
   TimeReadout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
 
+void WindowView::CreateSliderColumns() {
+  QWidget* c = client_;
   Bevel1 = NewBevel(c, "Bevel1");
   Bevel3 = NewBevel(c, "Bevel3");
   Bevel2 = NewBevel(c, "Bevel2");
@@ -227,7 +242,10 @@ void WindowView::CreateComponents() {
   L1 = NewLabel(c, "L1", QStringLiteral("L1"));
   L2 = NewLabel(c, "L2", QStringLiteral("L1"));
   L3 = NewLabel(c, "L3", QStringLiteral("L0"));
+}
 
+void WindowView::CreateLamps() {
+  QWidget* c = client_;
   BlendBMP1 = NewLamp(c, "BlendBMP1");
   SetHint(BlendBMP1, tr("Overflow"));
   Label9 = NewLabel(c, "Label9", tr("Overflow"));
@@ -241,7 +259,10 @@ void WindowView::CreateComponents() {
   switchFont.setBold(true);
   switchFont.setItalic(true);
   Label10->setFont(switchFont);
+}
 
+void WindowView::CreateButtons() {
+  QWidget* c = client_;
   BitRewind = NewGlyphButton(c, "BitRewind", tr("Rewind"), QStyle::SP_MediaSkipBackward);
   BitStop = NewGlyphButton(c, "BitStop", tr("Stop"), QStyle::SP_MediaStop);
   Play2 = NewGlyphButton(c, "Play2", tr("Play"), QStyle::SP_MediaPlay);
@@ -257,8 +278,10 @@ void WindowView::CreateComponents() {
   LinkToAction(Play2, Play);
   LinkToAction(BitBtn1, AutoLevel);
   LinkToAction(BitBtn2, Execute);
+}
 
-  Panel1 = Named(new QFrame(c), "Panel1");
+void WindowView::CreateInformationPanel() {
+  Panel1 = Named(new QFrame(client_), "Panel1");
   Panel1->setFrameShape(QFrame::Panel);
   Panel1->setFrameShadow(QFrame::Sunken);
   Memo1 = NewLabel(Panel1, "Memo1", tr("Pulsivo for Wave File"));
@@ -266,11 +289,15 @@ void WindowView::CreateComponents() {
   auto* panelLayout = new QVBoxLayout(Panel1);
   panelLayout->setContentsMargins(6, 4, 4, 4);
   panelLayout->addWidget(Memo1);
+}
 
+void WindowView::CreateStatusBar() {
   StatusBar1 = Named(new TStatusBar(&window_, {40, 50}), "StatusBar1");
   window_.setStatusBar(StatusBar1);
   StatusBar1->SetPanelText(1, tr("non"));
+}
 
+void WindowView::CreateKnobPicture() {
   PictureTray1 = Named(new TPictureTray(&window_), "PictureTray1");
   PictureTray1->SetX(12);
   PictureTray1->SetY(5);
@@ -280,7 +307,9 @@ void WindowView::CreateComponents() {
     slider->SetKnobImage(PictureTray1);
     slider->SetKnobWidth(14);
   }
+}
 
+void WindowView::CreateTimerAndDialogs() {
   Timer1 = Named(new QTimer(&window_), "Timer1");
   Timer1->setInterval(50);
   Timer1->start();
@@ -292,9 +321,11 @@ void WindowView::CreateComponents() {
   SaveDialog1 = Named(new TFileDialog(&window_), "SaveDialog1");
   SaveDialog1->DefaultExt = QStringLiteral("wav");
   SaveDialog1->Filter = tr("*.wav|*.wav");
+}
 
-  // The base layout: three slider columns, the lamps and buttons beside
-  // them, the information panel below.
+// The base layout: three slider columns, the lamps and buttons beside them,
+// the information panel below.
+void WindowView::PlaceBaseLayout() {
   Place(ProgressBar1, 6, 8, 391, 17);
   Place(TimeReadout, 400, 8, 87, 17);
   for (int i = 0; i < 3; ++i) {

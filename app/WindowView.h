@@ -168,6 +168,15 @@ class WindowView {
  private:
   void CreateActions();
   void CreateComponents();
+  void CreatePositionBar();
+  void CreateSliderColumns();
+  void CreateLamps();
+  void CreateButtons();
+  void CreateInformationPanel();
+  void CreateStatusBar();
+  void CreateKnobPicture();
+  void CreateTimerAndDialogs();
+  void PlaceBaseLayout();
   void CreateMenu();
 
   QMainWindow& window_;
