@@ -78,7 +78,6 @@ bool WindowPlayback::EnableDevice() {
 void WindowPlayback::PlayStart() {
   view_.SetMessageText(QString());
   model_.ApplyFilterMode(view_.FilterModeOne());
-  model_.Control.Busy = false;
   messages_.BeginOperation();
   try {
     model_.StopRequested = false;

@@ -41,7 +41,6 @@ class FilterControl {
   SliderControl* AmountSlider = nullptr;
   SliderControl* BalanceSlider = nullptr;
   PeakStats Stats;
-  bool Busy = false;  // set by the window while a conversion or a scan runs
   ScanSource* Source = nullptr;
 
   // Lets pending window events run between the blocks of a scan.
