@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "TaskResult.h"
 #include "UserServices.h"
 
 class QWidget;
@@ -23,6 +24,10 @@ class WindowMessages {
   // A new operation may show a box again.
   void BeginOperation() { shown_ = false; }
   void ShowOnce(const QString& caption, const QString& text);
+
+  // The status text for a failed operation: the system's own words when it
+  // gave any, else the whole message.
+  static QString FailureText(const TaskResult& result);
 
  private:
   QWidget& window_;

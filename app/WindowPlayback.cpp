@@ -38,11 +38,6 @@ QString TimeText(std::int64_t frames) {
   return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString FailureText(const TaskResult& result) {
-  const ErrorParts& reason = result.Reason();
-  return QString::fromLocal8Bit(reason.SystemText.empty() ? reason.OneLine() : reason.SystemText);
-}
-
 }  // namespace
 
 WindowPlayback::WindowPlayback(WindowModel& model, WindowView& view, WindowMessages& messages)
@@ -169,7 +164,7 @@ void WindowPlayback::Close() {
 
 void WindowPlayback::RewindReader() {
   const TaskResult rewound = model_.Source.Rewind();
-  if (rewound.IsFailed()) view_.SetMessageText(FailureText(rewound));
+  if (rewound.IsFailed()) view_.SetMessageText(WindowMessages::FailureText(rewound));
 }
 
 int WindowPlayback::ProgressPercent() {
@@ -191,7 +186,7 @@ void WindowPlayback::SeekTo(std::int64_t frame) {
   const bool playing = MWaveOut1.Enabled();
   if (playing) StopAndWait();
   const TaskResult moved = model_.Source.Seek(frame);
-  if (moved.IsFailed()) view_.SetMessageText(FailureText(moved));
+  if (moved.IsFailed()) view_.SetMessageText(WindowMessages::FailureText(moved));
   ShowPosition();
   if (playing && moved.IsDone()) PlayStart();
 }

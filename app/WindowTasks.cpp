@@ -31,12 +31,6 @@ class ScopeExit {
   Action action_;
 };
 
-// The status text for a failed operation: the system's own words when it
-// gave any, else the whole message.
-QString FailureText(const TaskResult& result) {
-  const ErrorParts& reason = result.Reason();
-  return QString::fromLocal8Bit(reason.SystemText.empty() ? reason.OneLine() : reason.SystemText);
-}
 
 }  // namespace
 
@@ -64,7 +58,7 @@ void WindowTasks::EndTask(const TaskResult& result) {
   const int bar = view_.ProgressBar1->value();
   playback_.ShowPosition();
   if (result.IsDone()) view_.ProgressBar1->setValue(bar);
-  if (result.IsFailed()) view_.SetMessageText(FailureText(result));
+  if (result.IsFailed()) view_.SetMessageText(WindowMessages::FailureText(result));
 }
 
 std::unique_ptr<QProgressBar> WindowTasks::CreateStatusProgress(bool smooth) {
