@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 #include "ControlAccessibility.h"
 
@@ -26,6 +27,12 @@ void TSeekBar::AddClipMark(double fraction) {
 void TSeekBar::ClearClipMarks() {
   if (ClipMarkCount() == 0) return;
   std::fill(clipMarks_.begin(), clipMarks_.end(), false);
+  update();
+}
+
+void TSeekBar::SetClipMarks(std::vector<bool> marks) {
+  if (marks.size() != clipMarks_.size() || marks == clipMarks_) return;
+  clipMarks_ = std::move(marks);
   update();
 }
 

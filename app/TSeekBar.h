@@ -25,6 +25,9 @@ class TSeekBar : public QProgressBar {
   void AddClipMark(double fraction);
   void ClearClipMarks();
   int ClipMarkCount() const;
+  // The marks as they stand, to be put back later as they were.
+  std::vector<bool> ClipMarks() const { return clipMarks_; }
+  void SetClipMarks(std::vector<bool> marks);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -220,6 +220,15 @@ void WindowPlayback::MarkClip() {
   view_.ProgressBar1->AddClipMark(model_.Source.ReadFraction());
 }
 
+WindowPlayback::ClipMarks WindowPlayback::SavedClipMarks() const {
+  return {view_.ProgressBar1->ClipMarks(), clipSettings_};
+}
+
+void WindowPlayback::RestoreClipMarks(const ClipMarks& saved) {
+  view_.ProgressBar1->SetClipMarks(saved.Marks);
+  clipSettings_ = saved.Settings;
+}
+
 void WindowPlayback::ForgetStaleClipMarks() {
   if (view_.ProgressBar1->ClipMarkCount() > 0 && CurrentClipSettings() != clipSettings_) {
     view_.ProgressBar1->ClearClipMarks();

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "PlaybackChain.h"
 #include "TMWaveOut.h"
@@ -69,6 +70,19 @@ class WindowPlayback {
   // Marks stand for the settings they were made with; once a setting
   // changes, they go.
   void ForgetStaleClipMarks();
+  // The marks and the settings they stand for, as they are now; a task that
+  // writes nothing puts them back as they were before it.
+  struct ClipSettings {
+    int Level, Amount, Balance;
+    bool FilterOff, Mode1;
+    bool operator==(const ClipSettings&) const = default;
+  };
+  struct ClipMarks {
+    std::vector<bool> Marks;
+    ClipSettings Settings;
+  };
+  ClipMarks SavedClipMarks() const;
+  void RestoreClipMarks(const ClipMarks& saved);
 
   // Lists the outputs in the Output menu, the chosen one checked.
   void ListOutputs();
@@ -83,11 +97,6 @@ class WindowPlayback {
   void ChooseOutput();
   bool CanSeek() const;
 
-  struct ClipSettings {
-    int Level, Amount, Balance;
-    bool FilterOff, Mode1;
-    bool operator==(const ClipSettings&) const = default;
-  };
   ClipSettings CurrentClipSettings() const;
 
   WindowModel& model_;

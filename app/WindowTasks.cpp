@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 #include "ControlAdapters.h"
@@ -30,7 +31,6 @@ class ScopeExit {
  private:
   Action action_;
 };
-
 
 }  // namespace
 
@@ -94,7 +94,7 @@ void WindowTasks::Convert(const std::optional<Engine::LoudnessGoal>& goal) {
   messages_.BeginOperation();
   const int channels = view_.ChosenChannels();
   TaskResult result = TaskResult::Done();
-  QString report;
+  ConvertReport report;
   UserServices& services = messages_.Services();
   try {
     TFileDialog& dialog = *view_.SaveDialog1;
@@ -118,19 +118,25 @@ void WindowTasks::Convert(const std::optional<Engine::LoudnessGoal>& goal) {
       } else {
         WriteSetting(QStringLiteral("SaveFile"), target);
         clippedBlocks_ = 0;
+        // The marks stand for a file written; one that is not leaves those
+        // from before.
+        const WindowPlayback::ClipMarks marksBefore = playback_.SavedClipMarks();
         result = ConvertTo(target, channels, goal, report);
+        if (!result.IsDone()) playback_.RestoreClipMarks(marksBefore);
       }
     }
   } catch (const std::exception& error) {
     result = TaskResult::Failed(ExplainError(error, {}));
   }
-  // A goal's level is the conversion's own; playback follows the sliders.
+  // The level slider takes the level a goal chose, as far as it reaches
+  // (unity); playback follows the sliders.
+  if (goal && result.IsDone() && report.GoalLevel) model_.Control.SetInputLevel(std::min(*report.GoalLevel, 1.0));
   if (goal) model_.Control.ApplySliders();
   EndTask(result);
   if (!result.IsDone()) return;
   // The loudness first: it is what a goal asked for, and the panel cuts the end.
   QStringList said;
-  if (!report.isEmpty()) said << report;
+  if (!report.Text.isEmpty()) said << report.Text;
   if (clippedBlocks_ > 0) {
     said << (clippedBlocks_ == 1 ? tr("clipped in 1 block") : tr("clipped in %1 blocks").arg(clippedBlocks_));
   }
@@ -171,7 +177,7 @@ TaskResult WindowTasks::RunBusy(const std::function<TaskResult(ConvertHooks& hoo
 }
 
 TaskResult WindowTasks::ConvertTo(const QString& target, int channels, const std::optional<Engine::LoudnessGoal>& goal,
-                                  QString& report) {
+                                  ConvertReport& report) {
   std::unique_ptr<QProgressBar> statusProgress = CreateStatusProgress(true);
   view_.SetStateText(tr("exec"));
   return RunBusy([&](ConvertHooks& hooks) {
@@ -195,13 +201,13 @@ TaskResult WindowTasks::ConvertTo(const QString& target, int channels, const std
       Engine::GoalReached reached;
       const TaskResult result =
           model_.Source.ConvertToLoudness(file, channels, control.Filter, control.Parameters(), *goal, hooks, reached);
-      report = GoalText(reached);
+      report = {GoalText(reached), reached.Level};
       return result;
     }
     if (!view_.MeasureLoudness1->isChecked()) return model_.Source.Convert(file, channels, control.Filter, hooks);
     Loudness loudness;
     const TaskResult result = model_.Source.Convert(file, channels, control.Filter, hooks, &loudness);
-    report = LoudnessText(loudness);
+    report.Text = LoudnessText(loudness);
     return result;
   });
 }

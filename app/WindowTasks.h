@@ -47,10 +47,15 @@ class WindowTasks {
   // Runs an engine operation with the window marked working (Play hidden),
   // events let through between blocks and Stop heeded.
   TaskResult RunBusy(const std::function<TaskResult(ConvertHooks& hooks)>& operation);
-  // The engine's conversion into `target`, with the window's progress;
-  // `report` gets what was measured.
+  // What a conversion tells when it is done: what was measured, and the
+  // input level a loudness goal chose.
+  struct ConvertReport {
+    QString Text;
+    std::optional<double> GoalLevel;
+  };
+  // The engine's conversion into `target`, with the window's progress.
   TaskResult ConvertTo(const QString& target, int channels, const std::optional<Engine::LoudnessGoal>& goal,
-                       QString& report);
+                       ConvertReport& report);
   TaskResult ScanInputLevel();
   static QString LoudnessText(const Loudness& loudness);
   static QString GoalText(const Engine::GoalReached& reached);

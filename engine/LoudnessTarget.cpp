@@ -31,6 +31,9 @@ TaskResult Engine::ConvertToLoudness(const std::string& target, int channels, En
   const auto atLevel = [&](double level) {
     filter.SetParameters(parameters.BassShare, parameters.TrebleShare, parameters.Amount, level);
   };
+  // The trial passes write nothing: what clips in them is not the file's.
+  ConvertHooks trial = hooks;
+  trial.ReportOverflow = nullptr;
   const double sliderLevel = parameters.Level;
   double x = std::clamp(sliderLevel > 0 ? 20 * std::log10(sliderLevel) : kLowestDb, kLowestDb, kHighestDb);
   double low = -std::numeric_limits<double>::infinity();   // too quiet, within the ceiling
@@ -44,7 +47,7 @@ TaskResult Engine::ConvertToLoudness(const std::string& target, int channels, En
   for (int pass = 1; pass <= kMaxPasses; ++pass) {
     atLevel(Level(x));
     Loudness measured;
-    const TaskResult result = Measure(channels, filter, hooks, measured);
+    const TaskResult result = Measure(channels, filter, trial, measured);
     reached.Passes = pass;
     if (!result.IsDone()) return result;
     if (!measured.Valid) {

@@ -2,9 +2,14 @@
 // hook that lets start-up show it.
 #pragma once
 
+#include <QCoreApplication>
+
 #include "uInstall.h"
 
 class TfInstall : public TmInstall {
+  // Its texts are translated like the main window's, under this name.
+  Q_DECLARE_TR_FUNCTIONS(TfInstall)
+
  public:
   explicit TfInstall(QString programPath = RunningProgramPath(), QWidget* parent = nullptr);
 

@@ -630,6 +630,25 @@ exists already. Replace it?</translation>
     </message>
 </context>
 <context>
+    <name>TfInstall</name>
+    <message>
+        <source>インストール先</source>
+        <translation>Install to</translation>
+    </message>
+    <message>
+        <source>スタートメニューへショートカットを追加</source>
+        <translation>Add to the applications menu</translation>
+    </message>
+    <message>
+        <source>マウスの右クリックに追加</source>
+        <translation>Add to the right-click menu</translation>
+    </message>
+    <message>
+        <source>インストール完了後Setupファイルを削除</source>
+        <translation>Delete the setup file when done</translation>
+    </message>
+</context>
+<context>
     <name>UserServices</name>
     <message>
         <source>Convert to Loudness</source>

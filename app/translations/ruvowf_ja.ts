@@ -629,6 +629,25 @@ is Exists</source>
     </message>
 </context>
 <context>
+    <name>TfInstall</name>
+    <message>
+        <source>インストール先</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>スタートメニューへショートカットを追加</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>マウスの右クリックに追加</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>インストール完了後Setupファイルを削除</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>UserServices</name>
     <message>
         <source>Convert to Loudness</source>

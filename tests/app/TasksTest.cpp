@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <tuple>
@@ -431,9 +432,32 @@ TEST_F(ConvertTest, ConvertToLoudnessAsksForTheGoalRemembersItAndReachesIt) {
   EXPECT_NEAR(lufs, -20.5, 0.1);
   EXPECT_TRUE(said.contains(QStringLiteral(", level "))) << said.toStdString();
   EXPECT_TRUE(QFile::exists(target));
-  EXPECT_EQ(w.View().L1->text().trimmed(), QStringLiteral("50%")) << "the sliders' level again for playback";
+  // The level slider shows the level the goal chose, and playback takes it.
+  int percent = 0;
+  ASSERT_EQ(std::sscanf(said.section(QStringLiteral(", level "), 1).toUtf8().constData(), "%d%%", &percent), 1);
+  EXPECT_EQ(w.View().L1->text().trimmed(), QStringLiteral("%1%").arg(std::min(percent, 100)));
+  EXPECT_EQ(w.View().TrackBar1->Position(), 100 - std::min(percent, 100));
   Click(w, w.View().ConvertToLoudness1);
   EXPECT_EQ(services_.LastLoudnessOffer, (std::pair<double, double>{-20.5, -2})) << "remembered";
+}
+
+// Marks on the bar stand for what was written: a conversion that is
+// stopped leaves the marks that were there before it.
+TEST_F(ConvertTest, AStoppedConversionLeavesTheClipMarksFromBefore) {
+  std::vector<std::int16_t> loud(2 * 44100 * 20);
+  for (std::size_t i = 0; i < loud.size(); ++i) loud[i] = (i / 200) % 2 ? 32000 : -32000;
+  WindowDriver& w = CreateWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("loud.wav"), Wav(2, loud))));
+  w.View().TrackBar1->SetPosition(0);
+  w.PlayStart();
+  ASSERT_TRUE(PumpUntil([&] { return w.View().ProgressBar1->ClipMarkCount() > 0; }, 5000));
+  w.StopExecute();
+  const std::vector<bool> before = w.View().ProgressBar1->ClipMarks();
+  services_.FilesToSave.push_back(FilePath(QStringLiteral("out.wav")));
+  StopOnceBusy stop(w);
+  Click(w, w.View().Execute);
+  ASSERT_TRUE(stop.Stopped());
+  EXPECT_EQ(w.View().ProgressBar1->ClipMarks(), before);
 }
 
 TEST_F(ConvertTest, WithoutMeasuringConvertSaysNothingOfLoudness) {

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "Installation.h"
@@ -15,6 +16,7 @@
 #include "Translations.h"
 #include "WaveFixtures.h"
 #include "WindowTestSupport.h"
+#include "rvfInstall.h"
 
 namespace {
 
@@ -77,6 +79,22 @@ TEST_F(TranslationTest, AJapaneseLocaleKeepsEveryTextAsItWas) {
   EXPECT_EQ(Texts(w.Window()), before);
   EXPECT_EQ(w.View().File1->title(), QStringLiteral("ファイル(&F)"));
   EXPECT_EQ(w.View().BitBtn1->text(), QStringLiteral("AutoLevel")) << "as the window always showed it";
+}
+
+// The setup dialog, shown before the window when the program runs from
+// elsewhere, speaks the window's language.
+TEST_F(TranslationTest, TheSetupDialogFollowsTheLanguage) {
+  for (const char* language : {"en-US", "ja-JP"}) {
+    SCOPED_TRACE(language);
+    const bool japanese = InstallTranslation({QString::fromLatin1(language)}) == QStringLiteral("ja");
+    TfInstall dialog(FilePath(QStringLiteral("ruvowf")));
+    const QStringList texts = Texts(dialog);
+    // The folder's caption and the three choices; the title is the same in both.
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), HasJapanese), japanese ? 4 : 0)
+        << texts.join(u'|').toStdString();
+    EXPECT_EQ(texts.contains(QStringLiteral("Install to")), !japanese);
+    RemoveTranslation();
+  }
 }
 
 // File managers list the right-click verb by a phrase in the user's

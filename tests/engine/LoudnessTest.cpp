@@ -291,6 +291,36 @@ INSTANTIATE_TEST_SUITE_P(Sources, LoudnessGoals,
                                          GoalCase{"LargestGainHoldsItBelowTheGoal", -60, -16, -1, Held::ByGain}),
                          [](const testing::TestParamInfo<GoalCase>& info) { return info.param.name; });
 
+// The trial passes write nothing, so only the conversion's own clipping is
+// reported: as many blocks as a plain conversion at the level found clips.
+TEST_F(LoudnessGoalTest, OnlyTheWrittenPassReportsClipping) {
+  std::vector<std::int16_t> music;
+  AppendSine(music, -0.5, 4, 110);
+  ASSERT_EQ(engine.Open(folder.Write("in.wav", Wav(2, music))).Status, Engine::Opened::Ready);
+  level.SetPosition(0);  // the search starts at full level, where the filter clips
+  int reported = 0;
+  ConvertHooks hooks;
+  hooks.ReportOverflow = [&] { ++reported; };
+  Engine::GoalReached reached;
+  ASSERT_TRUE(engine
+                  .ConvertToLoudness(folder.Path("goal.wav"), 2, control.Filter, control.Parameters(), {-30, -1}, hooks,
+                                     reached)
+                  .IsDone());
+  ASSERT_GT(reached.Passes, 1);
+  const FilterParameters p = control.Parameters();
+  int atFullLevel = 0;
+  hooks.ReportOverflow = [&] { ++atFullLevel; };
+  control.Filter.SetParameters(p.BassShare, p.TrebleShare, p.Amount, 1.0);
+  Loudness unused;
+  ASSERT_TRUE(engine.Measure(2, control.Filter, hooks, unused).IsDone());
+  EXPECT_GT(atFullLevel, 0) << "the first trial clips";
+  int atTheLevelFound = 0;
+  hooks.ReportOverflow = [&] { ++atTheLevelFound; };
+  control.Filter.SetParameters(p.BassShare, p.TrebleShare, p.Amount, reached.Level);
+  ASSERT_TRUE(engine.Convert(folder.Path("plain.wav"), 2, control.Filter, hooks).IsDone());
+  EXPECT_EQ(reported, atTheLevelFound);
+}
+
 TEST_F(LoudnessGoalTest, SilenceHasNoLoudnessToReach) {
   ASSERT_EQ(engine.Open(folder.Write("in.wav", Wav(2, std::vector<std::int16_t>(2 * 44100, 0)))).Status,
             Engine::Opened::Ready);
