@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "MyHSlide.h"
 #include "Settings.h"
@@ -105,6 +106,15 @@ void WindowPlayback::PlayStart() {
 void WindowPlayback::MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveHDR& Dhdr, bool& uf) {
   deviceAskedForData_ = true;
   const int channels = Sender.Channnels() == mwStereo ? 2 : 1;
+  if (const std::optional<std::int64_t> seek = std::exchange(pendingSeek_, std::nullopt)) {
+    if (!MoveTo(*seek)) {
+      uf = false;
+      return;
+    }
+    // A fresh start there, as Play gives one.
+    model_.ApplyFilterMode(view_.FilterModeOne());
+    chain_.Start(model_.Control, channels, view_.FairComparison1->isChecked());
+  }
   const PlaybackChain::Block block = chain_.Next(Dhdr.Samples16(), Siz, channels, model_.StopRequested);
   if (block.Result.IsFailed()) {
     uf = false;
@@ -120,7 +130,15 @@ void WindowPlayback::MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveH
 }
 
 void WindowPlayback::MWaveOut1DataEnd(TMWaveOut&) {
-  if (model_.Source.AtEnd()) {
+  const std::optional<std::int64_t> seek = std::exchange(pendingSeek_, std::nullopt);
+  if (seek && MoveTo(*seek) && !model_.StopRequested) {
+    // The device ran out before it asked for a block from the new place
+    // (the source had ended): playback starts again there, once this
+    // handler has let the device go.
+    QTimer::singleShot(0, &messages_.Window(), [this] {
+      if (!Playing() && !model_.Busy()) PlayStart();
+    });
+  } else if (!seek && model_.Source.AtEnd()) {
     RewindReader();
     ShowPosition();
   }
@@ -173,7 +191,8 @@ int WindowPlayback::ProgressPercent() {
 }
 
 void WindowPlayback::ShowPosition() {
-  view_.ProgressBar1->setValue(ProgressPercent());
+  // Where the reader is, also while a stop request stands.
+  view_.ProgressBar1->setValue(model_.Source.Progress());
   Engine& source = model_.Source;
   const QString text = TimeText(source.PositionFrames()) + QStringLiteral(" / ") + TimeText(source.LengthFrames());
   if (view_.TimeReadout->text() != text) view_.TimeReadout->setText(text);
@@ -183,18 +202,26 @@ bool WindowPlayback::CanSeek() const { return !model_.Busy() && model_.Source.Ha
 
 void WindowPlayback::SeekTo(std::int64_t frame) {
   if (!CanSeek()) return;
-  const bool playing = MWaveOut1.Enabled();
-  if (playing) StopAndWait();
+  frame = std::max<std::int64_t>(frame, 0);
+  if (MWaveOut1.Enabled()) {
+    pendingSeek_ = frame;
+    return;
+  }
+  MoveTo(frame);
+}
+
+bool WindowPlayback::MoveTo(std::int64_t frame) {
   const TaskResult moved = model_.Source.Seek(frame);
   if (moved.IsFailed()) view_.SetMessageText(WindowMessages::FailureText(moved));
   ShowPosition();
-  if (playing && moved.IsDone()) PlayStart();
+  return moved.IsDone();
 }
 
 void WindowPlayback::StepSeek(int steps, bool toStart) {
   if (!CanSeek()) return;
   constexpr std::int64_t kStepFrames = 5 * 44100;
-  SeekTo(toStart ? 0 : std::max<std::int64_t>(model_.Source.PositionFrames() + steps * kStepFrames, 0));
+  const std::int64_t from = pendingSeek_.value_or(model_.Source.PositionFrames());
+  SeekTo(toStart ? 0 : std::max<std::int64_t>(from + steps * kStepFrames, 0));
 }
 
 void WindowPlayback::PreviewSeek(double fraction) {

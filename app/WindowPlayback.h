@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "PlaybackChain.h"
@@ -47,11 +48,13 @@ class WindowPlayback {
   // The window closes: a stop that comes now is not faded.
   void Close();
 
-  // Goes to `frame` of the source, as a rewind goes to the start: playback
-  // that runs stops (its queued blocks play out), the reader moves, and it
-  // starts again there with a fresh filter and a fade-in.
+  // Goes to `frame` of the source. Stopped, the reader moves at once.
+  // Playing, the device plays on: the blocks it holds play out, and the
+  // next block it asks for comes from there, with a fresh filter and a
+  // fade-in, so the sound goes on without a gap.
   void SeekTo(std::int64_t frame);
-  // Seek steps of five seconds each, from the bar's keys.
+  // Seek steps of five seconds each, from the bar's keys; steps that come
+  // before the last one was heard add up.
   void StepSeek(int steps, bool toStart);
   // Where a press on the bar at `fraction` of its length would go, shown
   // before the seek.
@@ -96,6 +99,9 @@ class WindowPlayback {
   // default output and a message.
   void ChooseOutput();
   bool CanSeek() const;
+  // Moves the reader to `frame` and shows it; false, with the reason shown,
+  // when it could not.
+  bool MoveTo(std::int64_t frame);
 
   ClipSettings CurrentClipSettings() const;
 
@@ -105,4 +111,6 @@ class WindowPlayback {
   PlaybackChain chain_;
   ClipSettings clipSettings_{};
   bool deviceAskedForData_ = false;
+  // Where playback goes on, taken by the next block the device asks for.
+  std::optional<std::int64_t> pendingSeek_;
 };

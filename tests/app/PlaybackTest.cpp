@@ -2,6 +2,7 @@
 // the "sound card" is compared sample for sample with the source.
 #include <QAction>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
@@ -310,7 +311,9 @@ class SeekTest : public PlaybackTest, public ::testing::WithParamInterface<SeekC
 // After a seek the sound goes on from the chosen frame as a fresh start
 // does: the first block fades in and the filter starts afresh. With the
 // filter passing the sound through, that fade is the only difference from
-// what the tool writes from that frame on.
+// what the tool writes from that frame on. While playing, the device plays
+// on: the new place follows what it held without a gap longer than its own
+// buffer (2048 frames at 44100 Hz).
 TEST_P(SeekTest, PlaysFromTheChosenFrameWhatTheToolWritesFromThere) {
   const SeekCase& c = GetParam();
   WindowDriver& w = CreatePassThroughWindow();
@@ -335,9 +338,27 @@ TEST_P(SeekTest, PlaysFromTheChosenFrameWhatTheToolWritesFromThere) {
   ASSERT_TRUE(WaitForPlaybackEnd(w));
   const std::vector<std::int16_t> fromThere(tool.begin() + 2 * middle, tool.end());
   const std::vector<std::int16_t> expected = FadedIn(fromThere, 2, 0, c.Block);
-  const std::vector<std::int16_t> heard = Aligned(Captured(), expected);
-  ASSERT_GE(heard.size(), expected.size());
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
+  if (!c.WhilePlaying) {
+    const std::vector<std::int16_t> heard = Aligned(Captured(), expected);
+    ASSERT_GE(heard.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
+    return;
+  }
+  // The fade-in's first frame is silent in every channel: the block starts
+  // one frame on.
+  const std::vector<std::int16_t> captured = Captured();
+  const auto seekBlock = std::search(captured.begin() + static_cast<std::ptrdiff_t>(FirstSound(captured)),
+                                     captured.end(), expected.begin() + 2, expected.end());
+  ASSERT_NE(seekBlock, captured.end()) << "the new place is heard, faded in";
+  EXPECT_GT(seekBlock - captured.begin(), static_cast<std::ptrdiff_t>(FirstSound(captured)))
+      << "the device played on from before the seek";
+  std::size_t silence = 0;
+  std::size_t longest = 0;
+  for (auto at = captured.begin() + static_cast<std::ptrdiff_t>(FirstSound(captured)); at != seekBlock; ++at) {
+    silence = *at == 0 ? silence + 1 : 0;
+    longest = std::max(longest, silence);
+  }
+  EXPECT_LE(longest, 2u * 2048) << "samples of silence between the old place and the new";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SeekTest,
@@ -362,6 +383,34 @@ TEST_F(PlaybackTest, TheBarTakesTheUserThereAndItsKeysStepFiveSeconds) {
   EXPECT_EQ(w.View().TimeReadout->text(), QStringLiteral("0:05 / 0:20"));
   QTest::keyClick(w.View().ProgressBar1, Qt::Key_Home);
   EXPECT_EQ(w.Position(), 0);
+}
+
+// Two presses that come before the first is heard go ten seconds on, not
+// five.
+TEST_F(PlaybackTest, QuickStepsOnTheBarAddUp) {
+  WindowDriver& w = CreatePassThroughWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("long.wav"), Wav(2, Ramp(2 * 44100 * 30)))));
+  w.PlayStart();
+  ASSERT_TRUE(PumpUntil([&] { return w.Position() > 0; }, 5000));
+  const int before = w.Position();
+  for (int i = 0; i < 2; ++i) {
+    QCoreApplication::postEvent(w.View().ProgressBar1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, {}));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return w.Position() >= before + 10 * 44100; }, 5000)) << w.Position() - before;
+  EXPECT_LT(w.Position(), before + 11 * 44100);
+  w.StopExecute();
+}
+
+// Stopped, a seek shows on the bar at once, also after a stop request that
+// found nothing playing.
+TEST_F(PlaybackTest, TheBarShowsASeekWhileStopped) {
+  WindowDriver& w = CreatePassThroughWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("long.wav"), Wav(2, Ramp(2 * 44100 * 20)))));
+  w.SeekTo(44100);
+  w.RewindExecute();
+  w.SeekTo(10 * 44100);
+  EXPECT_EQ(w.View().ProgressBar1->value(), 50);
+  EXPECT_EQ(w.View().TimeReadout->text(), QStringLiteral("0:10 / 0:20"));
 }
 
 // A loud file clips; the places show on the bar until a setting changes.
