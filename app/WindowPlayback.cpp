@@ -51,6 +51,7 @@ WindowPlayback::WindowPlayback(WindowModel& model, WindowView& view, WindowMessa
     MWaveOut1NewData(sender, siz, block, uf);
   };
   MWaveOut1.OnDataEnd = [this](TMWaveOut& sender) { MWaveOut1DataEnd(sender); };
+  MWaveOut1.OnDeviceLost = [this](TMWaveOut&) { OutputLost(); };
   MWaveOut1.ShowError = [this](const std::exception& error) {
     messages_.Services().ShowMessage(&messages_.Window(), QString(), QString::fromLocal8Bit(error.what()));
   };
@@ -59,6 +60,7 @@ WindowPlayback::WindowPlayback(WindowModel& model, WindowView& view, WindowMessa
 WindowPlayback::~WindowPlayback() {
   MWaveOut1.OnNewData = nullptr;
   MWaveOut1.OnDataEnd = nullptr;
+  MWaveOut1.OnDeviceLost = nullptr;
   MWaveOut1.SetEnabled(false);
 }
 
@@ -145,6 +147,18 @@ void WindowPlayback::MWaveOut1DataEnd(TMWaveOut&) {
   AwaitingEnd = false;
   view_.SetStateText(tr("stop"));
   MWaveOut1.SetEnabled(false);
+}
+
+void WindowPlayback::OutputLost() {
+  const QString chosen = ReadSetting(QStringLiteral("OutputDevice"));
+  lostOutput_ = chosen;
+  pendingSeek_.reset();
+  AwaitingEnd = false;
+  MWaveOut1.SetEnabled(false);
+  view_.SetStateText(tr("stop"));
+  view_.SetMessageText(chosen.isEmpty()
+                           ? tr("The sound output is gone; playback stopped.")
+                           : chosen + tr(" is gone; playback stopped. Play goes on on the default output."));
 }
 
 void WindowPlayback::StopAndWait() {
@@ -265,7 +279,10 @@ void WindowPlayback::ForgetStaleClipMarks() {
 void WindowPlayback::ChooseOutput() {
   const QString chosen = ReadSetting(QStringLiteral("OutputDevice"));
   std::uint32_t device = WaveDevice::kDefaultDevice;
-  if (!chosen.isEmpty()) {
+  if (!chosen.isEmpty() && chosen == lostOutput_) {
+    // The sound system may still list it for a while after taking it away.
+    view_.SetMessageText(chosen + tr(" is not available; the default output plays."));
+  } else if (!chosen.isEmpty()) {
     const std::vector<std::string> outputs = MWaveOut1.OutputNames();
     const auto found = std::find(outputs.begin(), outputs.end(), chosen.toStdString());
     if (found != outputs.end()) {
@@ -288,7 +305,10 @@ void WindowPlayback::ListOutputs() {
     item->setChecked(name == chosen);
     item->setEnabled(available);
     group->addAction(item);
-    QObject::connect(item, &QAction::triggered, menu, [name] { WriteSetting(QStringLiteral("OutputDevice"), name); });
+    QObject::connect(item, &QAction::triggered, menu, [this, name] {
+      WriteSetting(QStringLiteral("OutputDevice"), name);
+      lostOutput_.reset();
+    });
   };
   add(tr("default"), QString(), true);
   bool chosenListed = chosen.isEmpty();

@@ -93,6 +93,9 @@ class WindowPlayback {
  private:
   void MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveHDR& Dhdr, bool& uf);
   void MWaveOut1DataEnd(TMWaveOut& Sender);
+  // The sound system took the output away while it played: playback stops
+  // where it is, says so, and the next Play takes the default output.
+  void OutputLost();
   // Opens the device for the prepared playback; false when it could not.
   bool EnableDevice();
   // Points the device at the chosen output; one that is gone gives the
@@ -113,4 +116,7 @@ class WindowPlayback {
   bool deviceAskedForData_ = false;
   // Where playback goes on, taken by the next block the device asks for.
   std::optional<std::int64_t> pendingSeek_;
+  // The chosen output the sound system took away; the default output plays
+  // instead until an output is chosen again.
+  std::optional<QString> lostOutput_;
 };

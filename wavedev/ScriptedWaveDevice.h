@@ -16,6 +16,8 @@ class ScriptedWaveDevice final : public WaveDevice {
   // What the next operations answer instead of succeeding.
   std::int32_t OpenFailure = kWaveOk;
   std::int32_t WriteFailure = kWaveOk;
+  // What Lost answers while the device is open.
+  bool Gone = false;
 
   std::int32_t Open(std::uint32_t deviceId, const WaveFormat& format, WaveNotifyTarget& target) override;
   std::int32_t Close() override;
@@ -24,6 +26,7 @@ class ScriptedWaveDevice final : public WaveDevice {
   std::int32_t UnprepareHeader(WaveHeader& header) override;
   std::int32_t Write(WaveHeader& header) override;
   std::string LastError() const override;
+  bool Lost() const override { return IsOpen() && Gone; }
   std::vector<std::string> OutputNames() override { return Outputs; }
   // What OutputNames answers.
   std::vector<std::string> Outputs;

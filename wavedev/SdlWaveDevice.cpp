@@ -232,6 +232,12 @@ class SdlWaveDevice final : public WaveDevice {
 
   std::string LastError() const override { return lastError_; }
 
+  // A device SDL has found gone goes on calling back at its pace, but it
+  // reports itself stopped; before the first write it is only paused.
+  bool Lost() const override {
+    return device_ && started_ && SDL_GetAudioDeviceStatus(device_.Get()) == SDL_AUDIO_STOPPED;
+  }
+
  private:
   static void SDLCALL Callback(void* self, Uint8* stream, int length) {
     static_cast<SdlWaveDevice*>(self)->Fill(stream, static_cast<std::uint32_t>(length));

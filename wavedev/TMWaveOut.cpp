@@ -77,6 +77,10 @@ void TMWaveOut::SetEnabled(bool value) {
 
 void TMWaveOut::BlockDone(WaveHeader* header) {
   if (queuedCount_ > 0) --queuedCount_;
+  if (Running() && header && OnDeviceLost && DeviceHandle()->Lost()) {
+    OnDeviceLost(*this);
+    return;
+  }
   if (Running() && header) {
     // Blocks come back in the order written, so the match is normally at
     // DoneIndex; blocks the handler declined are skipped.

@@ -4,7 +4,8 @@
 // ring; each block the device hands back is refilled and written again until
 // the handler declines, and when the last queued block has come back
 // OnDataEnd is raised. OnDataEnd does not disable the component; its handler
-// does.
+// does. A device the sound system took away raises OnDeviceLost instead of
+// asking for more, and its handler decides what follows.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,7 @@ class TMWaveOut : public TMWaveS {
   bool FillBlock(TMWaveHDR& block);
 
   TNotifyEvent OnDataEnd;
+  TNotifyEvent OnDeviceLost;
 
   std::int32_t OpenDevice(const WaveFormat& format) override;
   std::int32_t CloseDevice() override;

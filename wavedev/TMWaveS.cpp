@@ -104,3 +104,9 @@ void TMWaveS::SetBlocks1(std::uint16_t value) {
 void TMWaveS::SetBufSize1(std::uint16_t value) { ChangeProperty(bufSize1_, value); }
 
 void TMWaveS::SetDeviceID(std::uint32_t value) { ChangeProperty(deviceId_, value); }
+
+void TMWaveS::SetDevice(std::unique_ptr<WaveDevice> device) {
+  Stop();
+  device_ = std::move(device);
+  openResult_ = -1;
+}

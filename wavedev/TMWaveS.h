@@ -58,6 +58,9 @@ class TMWaveS {
 
   // Block memory size in bytes for the current properties.
   std::uint32_t BlockBytes() const;
+  // Plays through `device` from the next start on; the component stops
+  // first.
+  void SetDevice(std::unique_ptr<WaveDevice> device);
   // Fills DeviceFormat from the properties.
   void BuildFormat();
 

@@ -49,6 +49,9 @@ class WaveDevice {
   // The outputs the sound system offers now, by name; a device number for
   // Open is an index into this list.
   virtual std::vector<std::string> OutputNames() = 0;
+  // The sound system has taken the open device away (unplugged, or its
+  // server's output removed): it still takes blocks, but nobody hears them.
+  virtual bool Lost() const { return false; }
 
  protected:
   // The header bookkeeping every device shares.

@@ -296,6 +296,14 @@
         <translation> is not available; the default output plays.</translation>
     </message>
     <message>
+        <source>The sound output is gone; playback stopped.</source>
+        <translation>The sound output is gone; playback stopped.</translation>
+    </message>
+    <message>
+        <source> is gone; playback stopped. Play goes on on the default output.</source>
+        <translation> is gone; playback stopped. Play goes on on the default output.</translation>
+    </message>
+    <message>
         <source>default</source>
         <translation>default</translation>
     </message>

@@ -304,6 +304,14 @@
         <translation> は使えません。既定の出力先で再生します。</translation>
     </message>
     <message>
+        <source>The sound output is gone; playback stopped.</source>
+        <translation>出力先がなくなりました。再生を止めました。</translation>
+    </message>
+    <message>
+        <source> is gone; playback stopped. Play goes on on the default output.</source>
+        <translation> がなくなりました。再生を止めました。再生すると既定の出力先で続けます。</translation>
+    </message>
+    <message>
         <source>default</source>
         <translation>既定</translation>
     </message>

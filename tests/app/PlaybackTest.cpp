@@ -13,6 +13,7 @@
 #include "LoudnessMeter.h"
 #include "MyHSlide.h"
 #include "PictureTray.h"
+#include "ScriptedWaveDevice.h"
 #include "Settings.h"
 #include "TSeekBar.h"
 #include "TStatusBar.h"
@@ -441,6 +442,34 @@ TEST_F(PlaybackTest, AChosenOutputThatIsGoneFallsBackToTheDefaultWithAMessage) {
   EXPECT_EQ(w.Device().DeviceID(), WaveDevice::kDefaultDevice);
   ASSERT_TRUE(WaitForPlaybackEnd(w));
   EXPECT_FALSE(Captured().empty()) << "played on the default output";
+}
+
+// The chosen output taken away while it plays (unplugged, or its server's
+// output removed): playback stops where it is and says so, and the next
+// Play goes on on the default output at once, though the sound system may
+// still list the one that went.
+TEST_F(PlaybackTest, AnOutputTakenAwayStopsPlaybackAndTheNextPlayTakesTheDefault) {
+  WriteSetting(QStringLiteral("OutputDevice"), QStringLiteral("Headphones"));
+  WindowDriver& w = CreatePassThroughWindow();
+  auto scripted = std::make_unique<ScriptedWaveDevice>();
+  ScriptedWaveDevice& device = *scripted;
+  device.Outputs = {"Speakers", "Headphones"};
+  w.Device().SetDevice(std::move(scripted));
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 5)))));
+  w.PlayStart();
+  EXPECT_EQ(device.OpenedDeviceId(), 1u);
+  ASSERT_TRUE(device.FinishNext());
+  device.Gone = true;
+  ASSERT_TRUE(device.FinishNext());
+  ASSERT_TRUE(PumpUntil([&] { return !w.Playing(); }, 5000));
+  EXPECT_EQ(w.Message(), QStringLiteral("Headphones is gone; playback stopped. Play goes on on the default output."));
+  EXPECT_EQ(w.State(), QStringLiteral("stop"));
+  EXPECT_GT(w.Position(), 0) << "stopped where it was";
+  device.Gone = false;
+  w.PlayStart();
+  EXPECT_TRUE(w.Playing());
+  EXPECT_EQ(device.OpenedDeviceId(), WaveDevice::kDefaultDevice);
+  EXPECT_EQ(w.Message(), QStringLiteral("Headphones is not available; the default output plays."));
 }
 
 TEST_F(PlaybackTest, TheOutputMenuListsTheSoundSystemsOutputsAndTheChoiceIsUsedFromTheNextPlay) {

@@ -82,6 +82,38 @@ class PlaybackTest : public ::testing::Test {
   std::vector<std::string> errors_;
 };
 
+// The sound system took the device away: a block that comes back asks for
+// no more sound, and the handler hears of it.
+TEST_F(PlaybackTest, ALostDeviceAsksForNoMoreAndSaysSo) {
+  int lost = 0;
+  out_->OnDeviceLost = [&](TMWaveOut& sender) {
+    ++lost;
+    sender.SetEnabled(false);
+  };
+  out_->SetEnabled(true);
+  const std::size_t asked = requested_.size();
+  FinishAndDeliver();
+  EXPECT_EQ(requested_.size(), asked + 1) << "refilled while the device is there";
+  device_->Gone = true;
+  FinishAndDeliver();
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(requested_.size(), asked + 1) << "nothing more asked of the handler";
+  EXPECT_FALSE(out_->Enabled());
+}
+
+TEST_F(PlaybackTest, AnotherDeviceTakesOverFromTheNextStart) {
+  auto other = std::make_unique<ScriptedWaveDevice>();
+  ScriptedWaveDevice* second = other.get();
+  out_->SetEnabled(true);
+  out_->SetDevice(std::move(other));
+  EXPECT_FALSE(out_->Enabled());
+  out_->SetEnabled(true);
+  EXPECT_TRUE(second->IsOpen());
+  EXPECT_GT(second->QueuedBlocks(), 0u);
+  out_->SetEnabled(false);
+  device_ = second;  // the first device is gone with the component's old one
+}
+
 TEST_F(PlaybackTest, EnablingOpensTheDeviceAndPrimesEveryBlockInRingOrder) {
   out_->SetEnabled(true);
   EXPECT_TRUE(out_->Enabled());
