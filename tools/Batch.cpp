@@ -25,6 +25,7 @@
 #include "CliFailure.h"
 #include "CliOptions.h"
 #include "CommandProgress.h"
+#include "PrintableName.h"
 #include "StopSignal.h"
 
 namespace {
@@ -233,8 +234,8 @@ std::vector<std::string> BatchOutputs(const CliOptions& options) {
         (std::filesystem::path(options.OutDir) / std::filesystem::path(input).stem()).string() + ".wav";
     const auto [at, added] = writers.emplace(output, input);
     if (!added) {
-      throw CliFailure(at->second + " and " + input + " would both be written to " + output +
-                       "; nothing was converted.");
+      throw CliFailure(PrintableName(at->second) + " and " + PrintableName(input) + " would both be written to " +
+                       PrintableName(output) + "; nothing was converted.");
     }
     outputs.push_back(output);
   }
@@ -249,7 +250,7 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err) {
     std::error_code error;
     std::filesystem::create_directories(options.OutDir, error);
     if (!std::filesystem::is_directory(options.OutDir)) {
-      throw CliFailure(options.OutDir +
+      throw CliFailure(PrintableName(options.OutDir) +
                        " can not be created: " + (error ? error.message() : std::string("it is not a folder")));
     }
   }
@@ -287,7 +288,7 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err) {
         workers.push_back(Launch(one, next, counters));
       } catch (const CliFailure& failure) {
         progress.Clear();
-        err << one.Input << ": " << failure.what() << '\n';
+        err << PrintableName(one.Input) << ": " << failure.what() << '\n';
         ++failed;
         ++finished;
         fractions[next] = 1;
@@ -309,7 +310,7 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err) {
       while (::waitpid(worker->pid, &status, 0) < 0 && errno == EINTR) {
       }
       ::close(worker->pipe);
-      const std::string& input = options.Inputs[worker->index];
+      const std::string input = PrintableName(options.Inputs[worker->index]);
       const std::size_t split = std::min(worker->said.find('\0'), worker->said.size());
       progress.Clear();
       PrintLines(out, worker->said.substr(0, split), input);

@@ -14,7 +14,8 @@ struct CliOptions;
 // Runs the batch `options` describes and returns the exit status: 1 when
 // any file failed, else 130 when any was stopped (or never started because
 // of a stop), else 0. Each file's messages go to `err` with its name, its
-// results to `out` after its name; the last line on `err` counts the files.
+// results to `out` after its name (names printable, see PrintableName.h);
+// the last line on `err` counts the files.
 // A progress line is drawn on stderr when it is a terminal.
 int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err);
 

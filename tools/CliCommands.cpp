@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "FilterControl.h"
 #include "FilterSettings.h"
 #include "LevelScan.h"
+#include "PrintableName.h"
 #include "StopSignal.h"
 
 namespace {
@@ -29,27 +31,35 @@ std::string OneLine(std::string message) {
   return message;
 }
 
+// An error of the file components on one line, its file name printable.
+std::string OneLineOf(ErrorParts parts) {
+  parts.File = PrintableName(parts.File);
+  return parts.OneLine();
+}
+
 // The conversion stage's reports, on stderr as the window shows them in
-// message boxes; a message the stage repeats is printed once.
+// message boxes; a message the stage repeats is printed once. The stage
+// names the source as it was given, which `source` is.
 class StageReports {
  public:
-  explicit StageReports(std::ostream& err) : err_(err) {}
+  StageReports(std::ostream& err, std::string source) : err_(err), source_(std::move(source)) {}
 
   void Attach(Engine& engine) {
     engine.SetStageReporter([this](const std::string& caption, const std::string& text) {
-      const std::string line = caption + ": " + OneLine(text);
+      const std::string line = WithPrintableName(caption + ": " + OneLine(text), source_);
       if (printed_.insert(line).second) err_ << line << '\n';
     });
   }
 
  private:
   std::ostream& err_;
+  std::string source_;
   std::set<std::string> printed_;
 };
 
 // The opened source and where its stage reports go.
 struct OpenedSource {
-  explicit OpenedSource(std::ostream& err) : Reports(err) { Reports.Attach(Source); }
+  OpenedSource(std::ostream& err, const std::string& path) : Reports(err, path) { Reports.Attach(Source); }
 
   StageReports Reports;
   Engine Source;
@@ -65,12 +75,12 @@ void OpenSource(const std::string& path, OpenedSource& opened, const SourceOpene
       if (hook) hook(opened.Source.Readers());
       return;
     case Engine::Opened::NotFound:
-      throw CliFailure(path + " is not found.");
+      throw CliFailure(PrintableName(path) + " is not found.");
     case Engine::Opened::NotRegular:
     case Engine::Opened::CannotOpen:
     case Engine::Opened::Busy:
     case Engine::Opened::Stopped:
-      throw CliFailure(path + " ..can not open.\n" + result.Reason.OneLine());
+      throw CliFailure(PrintableName(path) + " ..can not open.\n" + OneLineOf(result.Reason));
   }
 }
 
@@ -79,12 +89,12 @@ void OpenSource(const std::string& path, OpenedSource& opened, const SourceOpene
 // source while it is read.
 void CheckOutput(const CliOptions& options, const Engine& source) {
   if (source.IsSourceFile(options.Output)) {
-    throw CliFailure(options.Output + " is the same file as " + options.Input +
+    throw CliFailure(PrintableName(options.Output) + " is the same file as " + PrintableName(options.Input) +
                      "; converting a file onto itself would destroy it.");
   }
   struct stat output;
   if (::stat(options.Output.c_str(), &output) == 0 && S_ISREG(output.st_mode) && !options.Force) {
-    throw CliFailure(options.Output + " exists; add --force to overwrite it.");
+    throw CliFailure(PrintableName(options.Output) + " exists; add --force to overwrite it.");
   }
 }
 
@@ -141,7 +151,7 @@ ConvertHooks StopOnSignal() {
 // why, `meaning` says what it meant for the command.
 CliFailure Failure(const TaskResult& result, const std::string& meaning) {
   if (result.AlreadyReported()) return CliFailure("Conversion failed; " + meaning + ".");
-  return CliFailure(result.Reason().OneLine());
+  return CliFailure(OneLineOf(result.Reason()));
 }
 
 // The measurement as one line: integrated loudness, loudness range and
@@ -168,9 +178,11 @@ TaskResult ScanLevel(OpenedSource& source, CliFilter& filter, bool stereo, Comma
 }
 
 int Info(const CliOptions& options, std::ostream& out, std::ostream& err, const SourceOpenedHook& opened) {
-  OpenedSource source(err);
+  OpenedSource source(err, options.Input);
   OpenSource(options.Input, source, opened);
-  for (const std::string& line : source.Source.FileInfo()) out << line << '\n';
+  // The information names the file without its folder.
+  const std::string name = std::filesystem::path(options.Input).filename().string();
+  for (const std::string& line : source.Source.FileInfo()) out << WithPrintableName(line, name) << '\n';
   return 0;
 }
 
@@ -178,7 +190,7 @@ int Level(const CliOptions& options, std::ostream& out, std::ostream& err, const
           CommandProgress& progress) {
   // The channel choice only matters for sources that are decoded; a WAV
   // file is scanned in its own layout.
-  OpenedSource source(err);
+  OpenedSource source(err, options.Input);
   OpenSource(options.Input, source, opened);
   CliFilter filter(options);
   StopSignal stop;
@@ -211,10 +223,10 @@ int Level(const CliOptions& options, std::ostream& out, std::ostream& err, const
 
 int Convert(const CliOptions& options, std::ostream& out, std::ostream& err, const SourceOpenedHook& opened,
             CommandProgress& progress) {
-  OpenedSource source(err);
+  OpenedSource source(err, options.Input);
   OpenSource(options.Input, source, opened);
   CheckOutput(options, source.Source);
-  const std::string nothingWritten = "nothing was written to " + options.Output;
+  const std::string nothingWritten = "nothing was written to " + PrintableName(options.Output);
   CliFilter filter(options);
   StopSignal stop;
   TaskResult result = TaskResult::Done();
@@ -273,7 +285,7 @@ int Guarded(std::ostream& err, const std::function<int()>& command) {
   } catch (const CliFailure& e) {
     err << e.what() << '\n';
   } catch (const EFilerError& e) {
-    err << e.Parts().OneLine() << '\n';
+    err << OneLineOf(e.Parts()) << '\n';
   } catch (const std::bad_alloc&) {
     err << "ruvowf-cli: not enough memory\n";
   } catch (const std::exception& e) {

@@ -548,4 +548,97 @@ TEST_F(CliTest, LoudnessOptionsThatDoNotGoTogetherAreUsageErrors) {
   EXPECT_FALSE(std::filesystem::exists(output));
 }
 
+// --- Names with control characters -------------------------------------------------
+
+// What a command prints about files whose names hold a newline and a tab.
+// In the arguments <in> and <out> stand for those files; in the texts, for
+// their names as printed: quoted as bash's $'...', each on one line.
+enum class OddSource { Missing, Wave, Damaged, Folder };
+
+struct OddNameCase {
+  const char* name;
+  OddSource source;
+  bool outputExists;
+  std::vector<std::string> args;
+  std::string err;  // all of it, or its start and end around "..."
+  std::string out;
+};
+
+class OddNames : public CliTest, public testing::WithParamInterface<OddNameCase> {};
+
+TEST_P(OddNames, ArePrintedQuotedOnOneLine) {
+  const std::string in = folder.Path("odd\nname.wav");
+  const std::string outFile = folder.Path("out\tput.wav");
+  const auto printed = [&](std::string text) {
+    for (const auto& [token, quoted] : {std::pair{std::string("<in>"), "$'" + folder.Path("odd\\nname.wav'")},
+                                        std::pair{std::string("<out>"), "$'" + folder.Path("out\\tput.wav'")}}) {
+      for (std::size_t at; (at = text.find(token)) != std::string::npos;) text.replace(at, token.size(), quoted);
+    }
+    return text;
+  };
+  switch (GetParam().source) {
+    case OddSource::Missing:
+      break;
+    case OddSource::Wave:
+      folder.Write("odd\nname.wav", Wav(2, Ramp(100)));
+      break;
+    case OddSource::Damaged:
+      folder.Write("odd\nname.wav", damagedfixtures::DamagedFlac());
+      break;
+    case OddSource::Folder:
+      std::filesystem::create_directory(in);
+      break;
+  }
+  if (GetParam().outputExists) folder.Write("out\tput.wav", "keep");
+  std::vector<std::string> args;
+  for (const std::string& arg : GetParam().args) args.push_back(arg == "<in>" ? in : arg == "<out>" ? outFile : arg);
+  Run(args);
+  const std::string expected = printed(GetParam().err);
+  const std::size_t gap = expected.find("...");
+  if (gap == std::string::npos) {
+    EXPECT_EQ(err.str(), expected);
+  } else {
+    EXPECT_TRUE(err.str().starts_with(expected.substr(0, gap))) << err.str();
+    EXPECT_TRUE(err.str().ends_with(expected.substr(gap + 3))) << err.str();
+  }
+  EXPECT_EQ(out.str(), printed(GetParam().out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OddNames,
+    testing::Values(
+        OddNameCase{
+            "MissingSource", OddSource::Missing, false, {"convert", "<in>", "<out>"}, "<in> is not found.\n", ""},
+        OddNameCase{"ExistingOutput",
+                    OddSource::Wave,
+                    true,
+                    {"convert", "<in>", "<out>"},
+                    "<out> exists; add --force to overwrite it.\n",
+                    ""},
+        OddNameCase{"OutputIsTheSource",
+                    OddSource::Wave,
+                    false,
+                    {"convert", "<in>", "<in>"},
+                    "<in> is the same file as <in>; converting a file onto itself would destroy it.\n",
+                    ""},
+        // The reason's line names the file too.
+        OddNameCase{
+            "FolderSource", OddSource::Folder, false, {"info", "<in>"}, "<in> ..can not open.\n<in> is a folder\n", ""},
+        // The decoder's report names the file as it was given.
+        OddNameCase{"DamagedSource",
+                    OddSource::Damaged,
+                    false,
+                    {"convert", "<in>", "<out>"},
+                    "Decoding: <in> is damaged: ...\nConversion failed; nothing was written to <out>.\n",
+                    ""},
+        // The information names the file without its folder.
+        OddNameCase{"Information",
+                    OddSource::Wave,
+                    false,
+                    {"info", "<in>"},
+                    "",
+                    "InputFile:\n$'odd\\nname.wav'\nChannels:stereo\nSamplesPerSec:44100\nBitsPerSample:16\n"
+                    "SampleCount:50\n     time:0:00:00.001\n"}),
+    [](const testing::TestParamInfo<OddNameCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

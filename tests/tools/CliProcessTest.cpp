@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "DamagedFixtures.h"
@@ -264,6 +265,32 @@ TEST_F(CliProcessTest, AStoppedBatchKeepsOnlyTheFinishedOutputs) {
   const std::string alone = folder.Path("quick-alone.wav");
   ASSERT_EQ(Run({"convert", quick, alone}).status, 0);
   EXPECT_TRUE(ReadAll(out + "/quick.wav") == ReadAll(alone));
+}
+
+// A name with a newline would split the batch's lines: each file's messages
+// and results stay on lines of their own, after the name quoted as bash's
+// $'...'.
+TEST_F(CliProcessTest, ABatchPrintsNamesWithControlCharactersQuoted) {
+  const std::string good = folder.Write("good.wav", Wav(2, Music(20000)));
+  const std::string damaged = folder.Write("bad\nname.flac", damagedfixtures::DamagedFlac());
+  const std::string printed = "$'" + folder.Path("bad\\nname.flac'");
+  const std::string out = folder.Path("out");
+  const Finished batch = Run({"convert", good, damaged, "--out-dir", out, "-j", "1"});
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_EQ(Names(out), std::set<std::string>{"good.wav"});
+  std::istringstream lines(batch.err);
+  std::vector<std::string> said;
+  for (std::string line; std::getline(lines, line);) said.push_back(line);
+  ASSERT_EQ(said.size(), 3u) << batch.err;
+  EXPECT_TRUE(said[0].starts_with(printed + ": Decoding: " + printed + " is damaged: ")) << said[0];
+  EXPECT_EQ(said[1], printed + ": Conversion failed; nothing was written to $'" + out + "/bad\\nname.wav'.");
+  EXPECT_EQ(said[2], "1 converted, 1 failed, 0 stopped");
+
+  const std::string other = folder.Write("level\tone.wav", Wav(2, Music(20000)));
+  const Finished alone = Run({"level", good});
+  const Finished levels = Run({"level", good, other, "-j", "1"});
+  EXPECT_EQ(levels.status, 0) << levels.err;
+  EXPECT_EQ(levels.out, good + ": " + alone.out + "$'" + folder.Path("level\\tone.wav'") + ": " + alone.out);
 }
 
 }  // namespace
