@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,6 +124,7 @@ Worker Launch(const CliOptions& one, std::size_t index, SharedCounters& counters
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
+  const pid_t batch = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
     const int error = errno;
@@ -131,6 +133,12 @@ Worker Launch(const CliOptions& one, std::size_t index, SharedCounters& counters
     throw CliFailure(std::string("a worker cannot be started: ") + std::strerror(error));
   }
   if (pid == 0) {
+    // The worker dies with the batch, at once, so that a batch killed
+    // outright leaves no worker that would go on and add its output later;
+    // a killed worker leaves no output (it has no name until it is
+    // complete). The signal follows the thread that forked, which runs the
+    // batch to its end; the batch may have died before the request.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != batch) ::_exit(kExitStopped);
     ::close(fds[0]);
     std::ostringstream out;
     std::ostringstream err;

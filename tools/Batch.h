@@ -2,7 +2,8 @@
 // a process of its own, at most JobCount at once. A process per file,
 // because the filter's settings are process-wide, and so that one file's
 // failure, stop or crash touches no other and a killed worker leaves no
-// output behind (outputs have no name until they are complete).
+// output behind (outputs have no name until they are complete). Workers
+// die with the batch: nothing of a killed batch runs on or adds an output.
 #pragma once
 
 #include <ostream>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -182,6 +183,37 @@ std::set<std::string> Names(const std::string& folder) {
   return names;
 }
 
+// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string child = entry.path().filename();
+    if (child.find_first_not_of("0123456789") != std::string::npos) continue;
+    // "pid (name) state ppid ...": the name may hold anything but ends at
+    // the last parenthesis.
+    const std::string stat = ReadAll("/proc/" + child + "/stat");
+    const std::size_t end = stat.rfind(") ");
+    if (end == std::string::npos) continue;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string state;
+    pid_t ppid = 0;
+    if (fields >> state >> ppid && ppid == parent) children.push_back(std::stoi(child));
+  }
+  return children;
+}
+
+// Waits, at most 20 seconds, until a worker of batch `pid` has written more
+// than `bytes` of its pending output into `folder`.
+bool AWorkerWritesMoreThan(pid_t pid, const std::string& folder, std::size_t bytes) {
+  for (int tries = 0; tries < 20000; ++tries) {
+    std::this_thread::sleep_for(1ms);
+    for (const pid_t worker : ChildrenOf(pid)) {
+      if (PendingBytes(worker, folder) > bytes) return true;
+    }
+  }
+  return false;
+}
+
 // Every good file is converted as it would be alone; the damaged one is
 // named with its reason, leaves no output and fails the batch.
 TEST_F(CliProcessTest, ABatchConvertsTheGoodFilesAndNamesTheBadOne) {
@@ -228,34 +260,40 @@ TEST_F(CliProcessTest, ABatchRefusesTwoInputsOfTheSameName) {
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// A batch of three files converted one at a time: a quick one, one that
+// would take long (a header declaring 400 MB of samples over a sparse file)
+// and another.
+class BatchTest : public CliProcessTest {
+ protected:
+  struct BatchUnderWay {
+    pid_t pid = -1;  // -1 when the long file's conversion was not seen
+    std::string quick, endless, out;
+  };
+
+  // Starts the batch and returns once it works on the long file (the
+  // quick one is done then).
+  BatchUnderWay StartBatchUnderWay() {
+    BatchUnderWay batch{-1, folder.Write("quick.wav", Wav(2, Music(20000))), folder.Path("endless.wav"),
+                        folder.Path("out")};
+    const std::uint32_t dataBytes = 400000000;
+    folder.Write("endless.wav", Riff(Fmt(2)).substr(0, 36) + "data" + Le32(dataBytes));
+    if (truncate(batch.endless.c_str(), 44 + off_t{dataBytes}) != 0) return batch;
+    const std::string later = folder.Write("later.wav", Wav(2, Music(20000)));
+    const pid_t pid = Start({"convert", batch.quick, batch.endless, later, "--out-dir", batch.out, "-j", "1"});
+    // A pending output larger than the whole quick one can only be the
+    // long one's.
+    if (pid > 0 && AWorkerWritesMoreThan(pid, batch.out, 1000000)) batch.pid = pid;
+    return batch;
+  }
+};
+
 // A stop sent to the batch alone reaches the file under way; the finished
 // file stays, whole, and nothing else is left in the output folder.
-TEST_F(CliProcessTest, AStoppedBatchKeepsOnlyTheFinishedOutputs) {
-  const std::string quick = folder.Write("quick.wav", Wav(2, Music(20000)));
-  const std::string endless = folder.Path("endless.wav");
-  const std::uint32_t dataBytes = 400000000;
-  folder.Write("endless.wav", Riff(Fmt(2)).substr(0, 36) + "data" + Le32(dataBytes));
-  ASSERT_EQ(truncate(endless.c_str(), 44 + off_t{dataBytes}), 0);
-  const std::string later = folder.Write("later.wav", Wav(2, Music(20000)));
-  const std::string out = folder.Path("out");
-  const pid_t pid = Start({"convert", quick, endless, later, "--out-dir", out, "-j", "1"});
-  ASSERT_GT(pid, 0);
-  // The quick file is done once the endless one is being written: a pending
-  // output larger than the whole quick one can only be the endless one's.
-  bool writing = false;
-  for (int tries = 0; tries < 20000 && !writing; ++tries) {
-    std::this_thread::sleep_for(1ms);
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-      const std::string child = entry.path().filename();
-      if (child.find_first_not_of("0123456789") != std::string::npos) continue;
-      if (ReadAll("/proc/" + child + "/stat").find(") S " + std::to_string(pid) + " ") == std::string::npos &&
-          ReadAll("/proc/" + child + "/stat").find(") R " + std::to_string(pid) + " ") == std::string::npos) {
-        continue;
-      }
-      writing = PendingBytes(std::stoi(child), out) > 1000000;
-    }
-  }
-  ASSERT_TRUE(writing) << ReadAll(folder.Path("stderr"));
+TEST_F(BatchTest, AStoppedBatchKeepsOnlyTheFinishedOutputs) {
+  const BatchUnderWay batch = StartBatchUnderWay();
+  ASSERT_GT(batch.pid, 0) << ReadAll(folder.Path("stderr"));
+  const pid_t pid = batch.pid;
+  const std::string &quick = batch.quick, &endless = batch.endless, &out = batch.out;
   kill(pid, SIGINT);
   const Finished finished = Wait(pid);
   EXPECT_EQ(finished.status, 130);
@@ -266,6 +304,65 @@ TEST_F(CliProcessTest, AStoppedBatchKeepsOnlyTheFinishedOutputs) {
   ASSERT_EQ(Run({"convert", quick, alone}).status, 0);
   EXPECT_TRUE(ReadAll(out + "/quick.wav") == ReadAll(alone));
 }
+
+// A batch killed outright, or stopped by SIGTERM, leaves no worker behind: the
+// test takes the batch's orphans in (as their subreaper) and finds none
+// running, and no output but the finished one.
+class EndedBatch : public BatchTest, public testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override { ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
+  void TearDown() override { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+
+  // Reaps the orphans of the ended batch and returns how each ended. One
+  // still running after 20 seconds is killed and reported.
+  static std::vector<int> ReapOrphans() {
+    std::vector<int> ended;
+    for (int tries = 0;; ++tries) {
+      int status = 0;
+      const pid_t orphan = waitpid(-1, &status, WNOHANG);
+      if (orphan > 0) {
+        ended.push_back(status);
+        continue;
+      }
+      if (orphan < 0) return ended;  // no child left
+      if (tries == 2000) {
+        for (const pid_t running : ChildrenOf(getpid())) {
+          ADD_FAILURE() << "a worker outlived its batch: " << ReadAll("/proc/" + std::to_string(running) + "/cmdline");
+          kill(running, SIGKILL);
+        }
+        tries = 0;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+};
+
+TEST_P(EndedBatch, LeavesNoWorkerRunningAndOnlyTheFinishedOutputs) {
+  const int signal = GetParam();
+  const BatchUnderWay batch = StartBatchUnderWay();
+  ASSERT_GT(batch.pid, 0) << ReadAll(folder.Path("stderr"));
+  kill(batch.pid, signal);
+  const Finished finished = Wait(batch.pid);
+  const std::vector<int> orphans = ReapOrphans();
+  if (signal == SIGKILL) {
+    EXPECT_EQ(finished.status, 128 + SIGKILL);
+    // The worker under way died with the batch, by the signal that cannot
+    // be caught, before it could add its output.
+    ASSERT_EQ(orphans.size(), 1u);
+    EXPECT_TRUE(WIFSIGNALED(orphans[0]) && WTERMSIG(orphans[0]) == SIGKILL) << orphans[0];
+  } else {
+    EXPECT_EQ(finished.status, 130);
+    EXPECT_EQ(finished.err, batch.endless + ": Stopped; nothing was written to " + batch.out + "/endless.wav.\n" +
+                                "1 converted, 0 failed, 2 stopped\n");
+    EXPECT_TRUE(orphans.empty());
+  }
+  EXPECT_EQ(Names(batch.out), std::set<std::string>{"quick.wav"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedBatch, testing::Values(SIGKILL, SIGTERM),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return info.param == SIGKILL ? std::string("Killed") : std::string("Terminated");
+                         });
 
 // A name with a newline would split the batch's lines: each file's messages
 // and results stay on lines of their own, after the name quoted as bash's
