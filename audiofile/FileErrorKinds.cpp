@@ -35,6 +35,7 @@ constexpr FileErrorRow kRows[] = {
     {BlockWriteNotSixteenBit, Write, " not Stereo16bitSelect"},
     {PropertyChangedWhileOpen, Filer, "can not change property "},
     {HeaderNotWritten, Write, "WriteWaveHdr: can not write"},
+    {DataNotWritten, Write, "WriteWaveData: can not write"},
     {FormatNotConverted, Read, ""},
     {RateNotSupported, Read, nullptr, UnsupportedRateText},
     {ByteRateNotSupported, Read, nullptr, UnsupportedByteRateText},

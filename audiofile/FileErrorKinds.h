@@ -26,6 +26,7 @@ enum class FileErrorKind {
   BlockWriteNotSixteenBit,
   PropertyChangedWhileOpen,
   HeaderNotWritten,
+  DataNotWritten,      // the samples after the header
   FormatNotConverted,  // a WAV format the converting input does not serve
   RateNotSupported,
   ByteRateNotSupported,

@@ -237,7 +237,8 @@ void TMWaveFile::WriteBlock16(const std::int16_t* buffer, int frames) {
     errno = 0;
     Raise(FileErrorKind::BlockWriteNotSixteenBit);
   }
-  RawWrite(buffer, static_cast<std::size_t>(std::max(frames, 0)) * Field16(kChannels) * 2);
+  RawWrite(buffer, static_cast<std::size_t>(std::max(frames, 0)) * Field16(kChannels) * 2,
+           FileErrorKind::DataNotWritten);
   StartWriteback();
 }
 
@@ -353,7 +354,7 @@ void TMWaveFile::WriteWaveHdr() {
   std::memcpy(&headerImage_[kDataId], "data", 4);
   SetField32(kDataSize, dataSize);
   if (::lseek(handle_.Get(), 0, SEEK_SET) < 0) RaiseStep();
-  RawWrite(headerImage_.data(), headerImage_.size());
+  RawWrite(headerImage_.data(), headerImage_.size(), FileErrorKind::HeaderNotWritten);
 }
 
 void TMWaveFile::WriteLargeHeader(std::uint64_t dataSize) {
@@ -387,7 +388,7 @@ void TMWaveFile::WriteLargeHeader(std::uint64_t dataSize) {
   put("data", 4);
   put32(0xFFFFFFFFu);
   if (::lseek(handle_.Get(), 0, SEEK_SET) < 0) RaiseStep();
-  RawWrite(header.data(), header.size());
+  RawWrite(header.data(), header.size(), FileErrorKind::HeaderNotWritten);
 }
 
 void TMWaveFile::FitLayoutToData() {
@@ -474,9 +475,12 @@ long TMWaveFile::RawRead(void* buffer, std::size_t count) {
   return ReadBytes(buffer, count);
 }
 
-void TMWaveFile::RawWrite(const void* buffer, std::size_t count) {
+void TMWaveFile::RawWrite(const void* buffer, std::size_t count, FileErrorKind step) {
   if (openMode_ != kWriting) OpenWrite();
   if (openMode_ != kWriting) RaiseTransferFailure();
+  // Only now: opening on demand writes the header under its own step, and
+  // an opening that failed names the step before it.
+  step_ = step;
   if (count != 0 && WriteBytes(buffer, count) < 0) RaiseTransferFailure();
 }
 

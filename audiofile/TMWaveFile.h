@@ -151,9 +151,10 @@ class TMWaveFile : public TMWaveInFl {
   long ReadBytes(void* buffer, std::size_t count);
   long WriteBytes(const void* buffer, std::size_t count);
   // The same, opening the file on demand; a file that cannot be opened
-  // raises the write error.
+  // raises the write error. A failed write raises it under `step`, the
+  // header's or the data's, which stays the step under way.
   long RawRead(void* buffer, std::size_t count);
-  void RawWrite(const void* buffer, std::size_t count);
+  void RawWrite(const void* buffer, std::size_t count, FileErrorKind step);
 
   // Raises `step`'s error, which stays the step under way.
   [[noreturn]] void Raise(FileErrorKind step);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 
@@ -96,10 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                    4, 66, 1},
         HeaderCase{"DataSizeNotAWholeFrame", Riff(Fmt(2) + Chunk("data", Samples(Ramp(5)))), 2, 16, 44100, 2, 44, 1},
         // Broadcast WAV as recorders write it: their chunks come first.
-        HeaderCase{"BextAndJunkBeforeFmt",
-                   Riff(Chunk("bext", std::string(602, 'b')) + Chunk("JUNK", std::string(28, '\0')) + Fmt(2) +
-                        Data(Ramp(6))),
-                   2, 16, 44100, 3, 690, 1},
+        HeaderCase{
+            "BextAndJunkBeforeFmt",
+            Riff(Chunk("bext", std::string(602, 'b')) + Chunk("JUNK", std::string(28, '\0')) + Fmt(2) + Data(Ramp(6))),
+            2, 16, 44100, 3, 690, 1},
         HeaderCase{"OddChunkBeforeFmtPadded", Riff(Chunk("iXML", "abc", true) + Fmt(1) + Data(Ramp(4))), 1, 16, 44100,
                    4, 56, 1},
         HeaderCase{"OddChunkBeforeFmtWithoutPadding", Riff(kOdd + Fmt(1) + Data(Ramp(4))), 1, 16, 44100, 4, 55, 1}),
@@ -355,15 +357,15 @@ TEST_P(LargeLayout, TheHeaderFollowsTheDataWrittenWhateverWasExpected) {
   EXPECT_TRUE(ReadAll(folder.Path("out.wav")) == header + Samples(samples));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writer, LargeLayout,
-    testing::Values(LayoutCase{"FitsAsExpected", 0, 200, false}, LayoutCase{"ExpectedLargeButFits", 5000, 200, false},
-                    LayoutCase{"LargeAsExpected", 5000, 1000, true},
-                    LayoutCase{"ExpectedToFitButLarge", 0, 1000, true},
-                    // The data moves through a buffer of a megabyte, in pieces.
-                    LayoutCase{"MovedInPieces", 0, 3 * 1024 * 1024 + 6, true},
-                    LayoutCase{"MovedBackInPieces", 1u << 30, 500, false}),
-    [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Writer, LargeLayout,
+                         testing::Values(LayoutCase{"FitsAsExpected", 0, 200, false},
+                                         LayoutCase{"ExpectedLargeButFits", 5000, 200, false},
+                                         LayoutCase{"LargeAsExpected", 5000, 1000, true},
+                                         LayoutCase{"ExpectedToFitButLarge", 0, 1000, true},
+                                         // The data moves through a buffer of a megabyte, in pieces.
+                                         LayoutCase{"MovedInPieces", 0, 3 * 1024 * 1024 + 6, true},
+                                         LayoutCase{"MovedBackInPieces", 1u << 30, 500, false}),
+                         [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
 TEST_F(WaveFileTest, ALargeFileReadsBackThroughTheConvertingInput) {
   const std::vector<std::int16_t> samples = Ramp(2 * 3000, 11, 13);
@@ -456,6 +458,68 @@ TEST_F(WaveFileTest, FullDiskIsReportedWithTheSystemText) {
   EXPECT_THROW(wave.Close(), EWriteError);
   EXPECT_EQ(wave.OpenMode(), TMWaveFile::kClosed);
 }
+
+// --- Failed writes ----------------------------------------------------------------
+
+// For as long as it lives, the system refuses to let a file pass `bytes`,
+// as a full disk would.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+struct WriteFailure {
+  const char* name;
+  int frames;        // stereo frames written in one block
+  rlim_t limit;      // the most bytes the file may have
+  const char* step;  // what the error names
+};
+
+class WriteFailures : public WaveFileTest, public testing::WithParamInterface<WriteFailure> {};
+
+// A limit of 1000 bytes stands for the 4 GiB one, so that closing a file
+// that grew past it moves its data behind the large header.
+TEST_P(WriteFailures, NameTheWriteThatFailed) {
+  const WriteFailure& c = GetParam();
+  const std::string path = folder.Path("out.wav");
+  wave.SetFileName(path);
+  wave.SetPlainDataLimit(1000);
+  wave.OpenWrite();
+  const std::vector<std::int16_t> samples = Ramp(std::size_t(2 * c.frames));
+  const FileSizeLimit limit(c.limit);
+  try {
+    wave.WriteBlock16(samples.data(), c.frames);
+    wave.Close();
+    FAIL() << "no error";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Parts().File, path);
+    EXPECT_EQ(e.Parts().Step, c.step);
+    EXPECT_NE(e.Parts().SystemText, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writer, WriteFailures,
+    testing::Values(WriteFailure{"SamplesPastTheLimit", 1000, 2000, "WriteWaveData: can not write"},
+                    // The samples fit; the large header does not.
+                    WriteFailure{"LargeHeaderPastTheLimit", 300, 44 + 1200, "WriteWaveHdr: can not write"}),
+    [](const testing::TestParamInfo<WriteFailure>& info) { return info.param.name; });
 
 // --- Properties ---------------------------------------------------------------
 

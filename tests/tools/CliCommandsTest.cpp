@@ -436,7 +436,7 @@ TEST_F(CliTest, FailedWriteKeepsTheOldFileAndLeavesNoHalfFile) {
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, previous);
   EXPECT_EQ(status, kExitFailure);
-  EXPECT_EQ(err.str(), output + " WriteWaveHdr: can not write: " + std::strerror(EFBIG) + "\n");
+  EXPECT_EQ(err.str(), output + " WriteWaveData: can not write: " + std::strerror(EFBIG) + "\n");
   EXPECT_EQ(ReadAll(output), "old");
   EXPECT_EQ(Names(folder.Path("")), (std::set<std::string>{"in.wav", "out.wav"}));
 }
