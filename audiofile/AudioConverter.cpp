@@ -78,7 +78,12 @@ class ConversionStream {
     return targetFrames * target_.BlockAlign;
   }
 
-  std::uint32_t WaitingBytes() const { return static_cast<std::uint32_t>(pipeline_.QueuedBytes()); }
+  // A rate conversion that has more to give than the queue holds counts
+  // as a byte at least, so that steps come to take it.
+  std::uint32_t WaitingBytes() const {
+    const auto queued = static_cast<std::uint32_t>(pipeline_.QueuedBytes());
+    return pipeline_.HasWaiting() ? std::max<std::uint32_t>(queued, 1) : 0;
+  }
 
   void Prepare(const StreamHeader& header) {
     decoder_->Reserve(header.SourceLength);
@@ -88,7 +93,7 @@ class ConversionStream {
   void Convert(StreamHeader& header) {
     if (header.SourceLength > 0) {
       decoder_->Decode(header.Source, header.SourceLength, pipeline_);
-    } else if (pipeline_.QueuedBytes() == 0) {
+    } else if (!pipeline_.HasWaiting()) {
       decoder_->Finish(pipeline_);
       pipeline_.Flush();
     }

@@ -59,7 +59,9 @@ using ConversionHandle = std::unique_ptr<ConversionStream, ConversionStreamDelet
 int ConversionOpen(ConversionHandle& handle, const FormatRecord& source, const WaveFormat& target);
 // kConversionInvalidParam when the size exceeds what one step may take.
 int ConversionSize(ConversionStream* stream, std::uint32_t input, std::uint32_t& output, SizeDirection direction);
-// Bytes of converted output waiting in the stream for the next steps.
+// Bytes of converted output waiting in the stream for the next steps; at
+// least 1 while its rate conversion holds output the stream's bounded
+// queue has no room for yet.
 int ConversionWaiting(ConversionStream* stream, std::uint32_t& bytes);
 int ConversionPrepareHeader(ConversionStream* stream, StreamHeader& header);
 int ConversionUnprepareHeader(ConversionStream* stream, StreamHeader& header);

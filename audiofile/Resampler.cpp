@@ -24,16 +24,25 @@ Resampler::Resampler(double inputRate, double outputRate, unsigned channels)
 
 Resampler::~Resampler() = default;
 
-void Resampler::Process(const std::int16_t* input, std::size_t frames, std::vector<std::int16_t>& output) {
-  if (frames > 0) Run(input, frames, output);
+std::size_t Resampler::Process(const std::int16_t* input, std::size_t frames, std::vector<std::int16_t>& output,
+                               std::size_t limit) {
+  bool finished = false;
+  return frames > 0 ? Run(input, frames, output, limit, finished) : 0;
 }
 
-void Resampler::Flush(std::vector<std::int16_t>& output) { Run(nullptr, 0, output); }
+bool Resampler::Flush(std::vector<std::int16_t>& output, std::size_t limit) {
+  bool finished = false;
+  Run(nullptr, 0, output, limit, finished);
+  return finished;
+}
 
-void Resampler::Run(const std::int16_t* input, std::size_t frames, std::vector<std::int16_t>& output) {
+std::size_t Resampler::Run(const std::int16_t* input, std::size_t frames, std::vector<std::int16_t>& output,
+                           std::size_t limit, bool& finished) {
   // Room for what this input can give at most; soxr takes no more input than
   // it has room to write, so the loop runs until all of it is used (and, when
-  // flushing, until nothing more comes).
+  // flushing, until nothing more comes), or until the output reaches its
+  // limit.
+  std::size_t taken = 0;
   for (;;) {
     const std::size_t room = static_cast<std::size_t>(static_cast<double>(frames) * ratio_) + 1024;
     const std::size_t start = output.size();
@@ -46,9 +55,12 @@ void Resampler::Run(const std::int16_t* input, std::size_t frames, std::vector<s
     if (input) {
       input += used * channels_;
       frames -= used;
-      if (frames == 0) return;
+      taken += used;
+      if (frames == 0) return taken;
     } else if (made == 0) {
-      return;
+      finished = true;
+      return taken;
     }
+    if (output.size() >= limit) return taken;
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -96,7 +97,8 @@ TEST(Conversion, ARateChangeKeepsTheDurationAndTheTone) {
   // One second of a 1 kHz tone at 22050 Hz, 8-bit mono, to 44100 Hz.
   Bytes source(22050);
   for (std::size_t i = 0; i < source.size(); ++i) {
-    source[i] = static_cast<std::uint8_t>(128 + std::lround(100 * std::sin(2 * M_PI * 1000 * static_cast<double>(i) / 22050)));
+    source[i] =
+        static_cast<std::uint8_t>(128 + std::lround(100 * std::sin(2 * M_PI * 1000 * static_cast<double>(i) / 22050)));
   }
   const auto out = Samples(Convert(PcmFormat(1, 22050, 8), PcmFormat(2, 44100, 16), source, 2205));
   ASSERT_NEAR(static_cast<double>(out.size()) / 2, 44100, 2);
@@ -142,17 +144,17 @@ WaveFormat Mp3(std::uint16_t channels, std::uint32_t rate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, Opening,
-    testing::Values(OpenCase{"Mp3AtItsRate", Mp3(2, 44100), PcmFormat(2, 44100, 16), kConversionOk},
-                    OpenCase{"Mp3ToMono", Mp3(2, 48000), PcmFormat(1, 48000, 16), kConversionOk},
-                    OpenCase{"Mp3AtAnotherRate", Mp3(2, 48000), PcmFormat(2, 44100, 16), kConversionNotPossible},
-                    OpenCase{"PcmAnyRate", PcmFormat(1, 11025, 8), PcmFormat(2, 44100, 16), kConversionOk},
-                    OpenCase{"PcmTwelveBits", PcmFormat(1, 44100, 12), PcmFormat(2, 44100, 16), kConversionNotPossible},
-                    OpenCase{"ALawAtItsRate", Coded(kFormatALaw, 1, 8000), PcmFormat(2, 8000, 16), kConversionOk},
-                    OpenCase{"MuLawAtAnotherRate", Coded(kFormatMuLaw, 1, 8000), PcmFormat(2, 44100, 16),
-                             kConversionNotPossible},
-                    OpenCase{"Adpcm", Coded(2, 1, 8000), PcmFormat(2, 8000, 16), kConversionNotPossible},
-                    OpenCase{"EightBitTarget", PcmFormat(2, 44100, 16), PcmFormat(2, 44100, 8), kConversionNotPossible},
-                    OpenCase{"ThreeChannels", PcmFormat(3, 44100, 16), PcmFormat(2, 44100, 16), kConversionNotPossible}),
+    testing::Values(
+        OpenCase{"Mp3AtItsRate", Mp3(2, 44100), PcmFormat(2, 44100, 16), kConversionOk},
+        OpenCase{"Mp3ToMono", Mp3(2, 48000), PcmFormat(1, 48000, 16), kConversionOk},
+        OpenCase{"Mp3AtAnotherRate", Mp3(2, 48000), PcmFormat(2, 44100, 16), kConversionNotPossible},
+        OpenCase{"PcmAnyRate", PcmFormat(1, 11025, 8), PcmFormat(2, 44100, 16), kConversionOk},
+        OpenCase{"PcmTwelveBits", PcmFormat(1, 44100, 12), PcmFormat(2, 44100, 16), kConversionNotPossible},
+        OpenCase{"ALawAtItsRate", Coded(kFormatALaw, 1, 8000), PcmFormat(2, 8000, 16), kConversionOk},
+        OpenCase{"MuLawAtAnotherRate", Coded(kFormatMuLaw, 1, 8000), PcmFormat(2, 44100, 16), kConversionNotPossible},
+        OpenCase{"Adpcm", Coded(2, 1, 8000), PcmFormat(2, 8000, 16), kConversionNotPossible},
+        OpenCase{"EightBitTarget", PcmFormat(2, 44100, 16), PcmFormat(2, 44100, 8), kConversionNotPossible},
+        OpenCase{"ThreeChannels", PcmFormat(3, 44100, 16), PcmFormat(2, 44100, 16), kConversionNotPossible}),
     [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 
 TEST(Conversion, AnExtensiblePcmRecordDecodesAsPcm) {
@@ -222,6 +224,43 @@ TEST(Conversion, OutputBeyondTheStepsBufferWaitsForTheNextStep) {
   EXPECT_EQ(result, source);
 }
 
+// From 1 Hz, each frame gives 44100, and the resampler holds the input
+// back until the stream ends, then gives everything at once: the stream
+// hands it out over as many steps as it takes, never holding more than a
+// bounded queue of it.
+TEST(Conversion, ARateOfOneHertzComesOutInBoundedPieces) {
+  constexpr std::uint32_t kFrames = 30;  // 30 seconds, 2.6 million samples at 44100 Hz stereo
+  ConversionHandle stream;
+  ASSERT_EQ(ConversionOpen(stream, Record(PcmFormat(1, 1, 16)), PcmFormat(2, 44100, 16)), kConversionOk);
+  std::uint32_t targetBytes = 0;
+  ASSERT_EQ(ConversionSize(stream.get(), 2, targetBytes, SizeDirection::TargetForSource), kConversionOk);
+  const Bytes source = Ramp16(kFrames);
+  Bytes in(2);
+  Bytes out(targetBytes);
+  StreamHeader header;
+  header.Source = in.data();
+  header.Target = out.data();
+  header.TargetLength = targetBytes;
+  ASSERT_EQ(ConversionPrepareHeader(stream.get(), header), kConversionOk);
+  std::size_t written = 0;
+  std::uint32_t mostWaiting = 0;
+  std::uint32_t fed = 0;
+  for (int guard = 0; guard < 100000; ++guard) {
+    std::uint32_t waiting = 0;
+    ConversionWaiting(stream.get(), waiting);
+    header.SourceLength = waiting == 0 && fed < kFrames ? 2 : 0;
+    if (header.SourceLength > 0) std::copy_n(source.begin() + 2 * fed++, 2, in.begin());
+    ASSERT_EQ(ConversionConvert(stream.get(), header), kConversionOk);
+    written += header.TargetLengthUsed;
+    ConversionWaiting(stream.get(), waiting);
+    mostWaiting = std::max(mostWaiting, waiting);
+    if (fed == kFrames && header.SourceLength == 0 && header.TargetLengthUsed == 0 && waiting == 0) break;
+  }
+  EXPECT_NEAR(double(written) / 4, kFrames * 44100.0, 2);
+  // Everything at once would be over 5 MB.
+  EXPECT_LT(mostWaiting, 3u << 20);
+}
+
 TEST(TMp3Data, ALowRateThatWouldNeedHugeBuffersSizesNothing) {
   // A-law at 10 Hz goes through two streams; 100 ms at the intermediate
   // rate would be 440 seconds of output per step.
@@ -250,9 +289,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, AcmErrorTexts,
                          testing::Values(TextCase{5, "mMMSYSERR_INVALHANDLE"}, TextCase{7, "mMMSYSERR_NOMEM      "},
                                          TextCase{10, "mMMSYSERR_INVALFLAG  "}, TextCase{11, "mMMSYSERR_INVALPARAM "},
                                          TextCase{512, "ACM-No! :44100/16bit/stereo MP3"},
-                                         TextCase{513, "mACMERR_BUSY         "},
-                                         TextCase{514, "mACMERR_UNPREPARED   "}, TextCase{1, "(   1    1)\\n"},
-                                         TextCase{1000, "(1000  3e8)\\n"}));
+                                         TextCase{513, "mACMERR_BUSY         "}, TextCase{514, "mACMERR_UNPREPARED   "},
+                                         TextCase{1, "(   1    1)\\n"}, TextCase{1000, "(1000  3e8)\\n"}));
 
 struct Report {
   std::string caption, text;

@@ -179,7 +179,14 @@ INSTANTIATE_TEST_SUITE_P(
                                     ReadAll(std::string(RUVOWF_TEST_DATA) + "/tone48k_stereo.opus"),
                                     "tone.opus",
                                     {"InputFile:", "tone.opus", "Channels:stereo", "SamplesPerSec:48000"},
-                                    11025}),
+                                    11025},
+                    // 44100 frames out of each frame in, within bounded memory.
+                    ConvertedSource{"OneHertz",
+                                    Riff(Fmt(1, 1) + Data(Ramp(3))),
+                                    "slow.wav",
+                                    {"InputFile:", "slow.wav", "Channels:monaural", "SamplesPerSec:1",
+                                     "BitsPerSample:16", "SampleCount:3", "     time:0:00:03.000"},
+                                    3 * 44100}),
     [](const testing::TestParamInfo<ConvertedSource>& info) { return info.param.name; });
 
 struct ShortSource {
