@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+
+#include "RiffChunks.h"
 
 namespace {
 
@@ -19,7 +22,8 @@ bool HasId(const std::uint8_t* id, const char* expected) { return std::memcmp(id
 
 class ChunkWalk {
  public:
-  ChunkWalk(ByteStream& stream, bool bigEndian) : stream_(stream), bigEndian_(bigEndian), end_(stream.Size()) {}
+  ChunkWalk(ByteStream& stream, bool bigEndian, bool large)
+      : stream_(stream), bigEndian_(bigEndian), large_(large), end_(stream.Size()) {}
 
   // The header at `position`, when all 8 bytes are there.
   bool HeaderAt(std::int64_t position, Header& header) {
@@ -33,7 +37,7 @@ class ChunkWalk {
 
   // The next chunk's position after a chunk that ends at `end` with
   // `size`: AIFF pads odd sizes; WAV writers do or do not.
-  std::int64_t Next(std::int64_t end, std::uint32_t size) {
+  std::int64_t Next(std::int64_t end, std::uint64_t size) {
     if (size % 2 == 0) return end;
     if (bigEndian_) return end + 1;
     Header unpadded;
@@ -67,6 +71,26 @@ class ChunkWalk {
     return true;
   }
 
+  // Reads an RF64 file's sizes from its ds64 chunk.
+  void Note(const Header& chunk, std::int64_t body) {
+    std::uint8_t bytes[kDs64Minimum];
+    if (large_ && HasId(chunk.id, "ds64") && chunk.size >= kDs64Minimum && stream_.Seek(body) &&
+        stream_.Read(bytes, sizeof bytes) == sizeof bytes) {
+      ds64Data_ = ParseDs64(bytes).Data;
+    }
+  }
+
+  // The size the sound chunk has: in an RF64 file, the one in ds64.
+  std::uint64_t SoundSize(const Header& chunk) const {
+    return large_ && chunk.size == kSizeInDs64 ? ds64Data_ : chunk.size;
+  }
+
+  ChunkFit Walk() {
+    fit_.Fits = Fits();
+    return fit_;
+  }
+
+ private:
   bool Fits() {
     const char* sound = bigEndian_ ? "SSND" : "data";
     bool soundSeen = false;
@@ -76,31 +100,42 @@ class ChunkWalk {
       // Some writers fill the file up with zeros after the sound.
       if (!IsPrintable(chunk.id)) return soundSeen && ZerosFrom(position);
       const std::int64_t body = position + 8;
-      const std::int64_t chunkEnd = body + chunk.size;
+      Note(chunk, body);
+      std::uint64_t size = chunk.size;
       if (HasId(chunk.id, sound)) {
-        if (chunkEnd > end_) return true;
+        size = SoundSize(chunk);
+        // Beyond every file: the sound runs past the end whatever it holds.
+        const std::int64_t soundEnd = size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() - body)
+                                          ? std::numeric_limits<std::int64_t>::max()
+                                          : body + static_cast<std::int64_t>(size);
+        fit_.SoundEnd = IsUnknownDataSize(size, large_) && !bigEndian_ ? -1 : soundEnd;
+        if (soundEnd > end_) return true;
         soundSeen = true;
       }
+      const std::int64_t chunkEnd = body + static_cast<std::int64_t>(size);
       if (chunkEnd > end_) return false;
       if (!bigEndian_ && HasId(chunk.id, "LIST") && !ListFits(body, chunkEnd)) return false;
-      position = Next(chunkEnd, chunk.size);
+      position = Next(chunkEnd, size);
     }
     return true;
   }
 
- private:
   ByteStream& stream_;
   bool bigEndian_;
+  bool large_;
   std::int64_t end_;
+  std::uint64_t ds64Data_ = kSizeInDs64;
+  ChunkFit fit_;
 };
 
 }  // namespace
 
-bool ChunksFitTheFile(ByteStream& stream) {
+ChunkFit CheckChunks(ByteStream& stream) {
   std::uint8_t head[12] = {};
-  if (!stream.Seek(0) || stream.Read(head, sizeof head) != sizeof head) return true;
-  const bool wave = (HasId(head, "RIFF") || HasId(head, "RF64")) && HasId(head + 8, "WAVE");
+  if (!stream.Seek(0) || stream.Read(head, sizeof head) != sizeof head) return {};
+  const bool large = HasId(head, "RF64");
+  const bool wave = (HasId(head, "RIFF") || large) && HasId(head + 8, "WAVE");
   const bool aiff = HasId(head, "FORM") && (HasId(head + 8, "AIFF") || HasId(head + 8, "AIFC"));
-  if (!wave && !aiff) return true;
-  return ChunkWalk(stream, aiff).Fits();
+  if (!wave && !aiff) return {};
+  return ChunkWalk(stream, aiff, large).Walk();
 }

@@ -9,10 +9,25 @@
 // ("data", "SSND") may run past the end, as in a cut or streamed file, and
 // the walk ends there; zeros after the sound data are padding. A chunk of
 // odd size is followed by its pad byte (AIFF always; WAV when the header
-// one byte further is the one that looks right). FLAC and Ogg streams are
-// not chunked and pass.
+// one byte further is the one that looks right). An RF64 file's data chunk
+// has the size its ds64 chunk gives, so the walk goes on from its true end
+// whatever bytes stand where the 32-bit size would end it. FLAC and Ogg
+// streams are not chunked and pass.
 #pragma once
+
+#include <cstdint>
 
 #include "ByteStream.h"
 
-bool ChunksFitTheFile(ByteStream& stream);
+// What the walk found.
+struct ChunkFit {
+  bool Fits = true;
+  // Where the sound data ends by the size its chunk gives; -1 without such
+  // a chunk, for a file that is not chunked, and for a size that tells no
+  // length (RiffChunks.h).
+  std::int64_t SoundEnd = -1;
+};
+
+ChunkFit CheckChunks(ByteStream& stream);
+
+inline bool ChunksFitTheFile(ByteStream& stream) { return CheckChunks(stream).Fits; }

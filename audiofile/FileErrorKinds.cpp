@@ -27,6 +27,7 @@ constexpr FileErrorRow kRows[] = {
     {HeaderNotOpen, Read, "ReadWaveHdr : noOpen"},
     {RiffNotFound, Read, "ReadWaveHdr:\"RIFF\" not found"},
     {WaveNotFound, Read, "ReadWaveHdr:\"WAVE\" not found"},
+    {Ds64NotFound, Read, "ReadWaveHdr:\"ds64\" not found"},
     {FormatChunkNotFound, Read, "ReadWaveHdr:\"fmt \" not found"},
     {FormatNotReadable, Read, "ReadWaveHdr:Format un support"},
     {DataChunkNotFound, Read, "ReadWaveHdr:\"data\" errors"},

@@ -18,6 +18,7 @@ enum class FileErrorKind {
   HeaderNotOpen,
   RiffNotFound,
   WaveNotFound,
+  Ds64NotFound,  // an RF64 form without the chunk of its sizes
   FormatChunkNotFound,
   FormatNotReadable,  // not 8 or 16-bit mono or stereo PCM whose sizes agree
   DataChunkNotFound,

@@ -13,6 +13,19 @@ bool ChunkHeader::LooksLikeChunk() const {
   return std::all_of(bytes, bytes + 4, [](std::uint8_t b) { return b >= 0x20 && b <= 0x7e; });
 }
 
+Ds64Sizes ParseDs64(const std::uint8_t* body) {
+  const auto field = [body](int index) {
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = value << 8 | body[8 * index + i];
+    return value;
+  };
+  return {field(0), field(1), field(2)};
+}
+
+bool IsUnknownDataSize(std::uint64_t size, bool large) {
+  return large ? size == ~std::uint64_t{0} : size == kSizeInDs64;
+}
+
 namespace {
 
 // The next chunk header; after an odd-sized chunk, the one a byte further

@@ -16,6 +16,28 @@ struct ChunkHeader {
   bool LooksLikeChunk() const;
 };
 
+// An RF64 file is a RIFF WAVE file whose form and data chunk may pass 4 GiB:
+// their 32-bit sizes say kSizeInDs64, and the real ones stand in the "ds64"
+// chunk, the first after the form type. Its body starts with the form's
+// size, the data chunk's size and the frame count, 64 bits each; a table
+// of other chunks' sizes may follow, which no sound writer fills and which
+// is not read.
+inline constexpr std::uint32_t kSizeInDs64 = 0xFFFFFFFF;
+inline constexpr std::uint32_t kDs64Minimum = 24;
+
+struct Ds64Sizes {
+  std::uint64_t Form = 0;
+  std::uint64_t Data = 0;
+  std::uint64_t Frames = 0;
+};
+
+// The sizes from the first kDs64Minimum bytes of a ds64 chunk's body.
+Ds64Sizes ParseDs64(const std::uint8_t* body);
+
+// A data size that tells no length: writers that stream leave 0xFFFFFFFF in
+// a RIFF file (all ones in a ds64 chunk) and never come back to patch it.
+bool IsUnknownDataSize(std::uint64_t size, bool large);
+
 // What the walk needs of the file being read.
 class ChunkSource {
  public:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FileErrors.h"
+#include "RiffChunks.h"
 #include "WaveHeaderReader.h"
 #include "WaveHeaderSource.h"
 
@@ -85,30 +86,34 @@ bool TMWaveFile::HeaderStillHolds() {
   // The places the header was read from, read again: a file written over
   // since shows another form, format or data chunk there. A data size that
   // grew is a file still being recorded; the frames opened with stay.
-  const std::int64_t frameBytes = std::int64_t{totalFrames_} * BlockAlign();
+  const std::int64_t frameBytes = totalFrames_ * BlockAlign();
   std::uint8_t form[12];
   std::uint8_t format[kFmtBytes];
-  std::uint8_t data[8];
+  ChunkHeader data;
+  std::uint8_t ds64[kDs64Minimum];
   const auto readAt = [&](void* bytes, std::size_t count, std::int64_t offset) {
     return offset >= 0 && ::pread(handle_.Get(), bytes, count, offset) == static_cast<ssize_t>(count);
   };
   const int savedErrno = errno;
-  const bool holds =
-      info.st_size >= dataOffset_ + frameBytes && readAt(form, sizeof form, 0) &&
-      readAt(format, sizeof format, formatOffset_) && readAt(data, sizeof data, dataOffset_ - 8) &&
-      std::memcmp(form, "RIFF", 4) == 0 && std::memcmp(form + 8, "WAVE", 4) == 0 &&
-      std::equal(std::begin(format), std::end(format), fileFormat_.begin()) && std::memcmp(data, "data", 4) == 0 &&
-      (data[4] | std::uint32_t{data[5]} << 8 | std::uint32_t{data[6]} << 16 | std::uint32_t{data[7]} << 24) >=
-          dataSizeAtOpen_;
+  bool holds = info.st_size >= dataOffset_ + frameBytes && readAt(form, sizeof form, 0) &&
+               readAt(format, sizeof format, formatOffset_) && readAt(data.bytes, sizeof data.bytes, dataOffset_ - 8) &&
+               std::memcmp(form, largeForm_ ? "RF64" : "RIFF", 4) == 0 && std::memcmp(form + 8, "WAVE", 4) == 0 &&
+               std::equal(std::begin(format), std::end(format), fileFormat_.begin()) && data.HasId("data");
+  std::uint64_t dataSize = data.Size();
+  // An RF64 form's ds64 chunk follows the form type at once.
+  if (holds && largeForm_ && dataSize == kSizeInDs64) {
+    holds = readAt(ds64, sizeof ds64, 20);
+    dataSize = ParseDs64(ds64).Data;
+  }
   errno = savedErrno;
-  return holds;
+  return holds && dataSize >= dataSizeAtOpen_;
 }
 
-bool TMWaveFile::SeekFrame(std::int32_t frame) {
+bool TMWaveFile::SeekFrame(std::int64_t frame) {
   if (openMode_ != kReading) return false;
-  frame = std::clamp(frame, std::int32_t{0}, totalFrames_);
+  frame = std::clamp(frame, std::int64_t{0}, totalFrames_);
   const int savedErrno = errno;
-  const bool moved = ::lseek(handle_.Get(), dataOffset_ + std::int64_t{frame} * BlockAlign(), SEEK_SET) >= 0;
+  const bool moved = ::lseek(handle_.Get(), dataOffset_ + frame * BlockAlign(), SEEK_SET) >= 0;
   errno = savedErrno;
   if (moved) framesRead_ = frame;
   return moved;
@@ -116,7 +121,7 @@ bool TMWaveFile::SeekFrame(std::int32_t frame) {
 
 int TMWaveFile::Progress() {
   if (totalFrames_ < 100) return 0;
-  return framesRead_ / (totalFrames_ / 100);
+  return static_cast<int>(framesRead_ / (totalFrames_ / 100));
 }
 
 int TMWaveFile::ReadSamples(std::int16_t* buffer, int lastIndex) {
@@ -216,7 +221,7 @@ void TMWaveFile::Close() {
 int TMWaveFile::ReadBlock16(std::int16_t* buffer, int lastIndex, bool stereo) {
   std::int32_t wanted = std::max(lastIndex, -1) + 1;
   if (stereo) wanted /= 2;
-  const std::int32_t count = std::min(totalFrames_ - framesRead_, wanted);
+  const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(totalFrames_ - framesRead_, wanted));
   framesRead_ += count;
   if (Field16(kBitsPerSample) != 16 || stereo != (Field16(kChannels) == 2)) {
     errno = 0;
@@ -319,22 +324,23 @@ void TMWaveFile::ReadWaveHdr() {
   std::copy(std::begin(format), std::end(format), headerImage_.begin() + kFormatTag);
   std::copy(std::begin(format), std::end(format), fileFormat_.begin());
   formatOffset_ = layout.FormatOffset;
+  largeForm_ = layout.Large;
   dataSizeAtOpen_ = layout.DataSize;
   fileFormatTag_ = field16(kFormatTag);
   DeriveFormat();
   // A size beyond the file's end (a writer that streamed and never came
   // back to patch it, or a cut file) is read as the bytes there are. A pipe
   // has no end to compare with and keeps the size it claims.
-  std::uint32_t dataBytes = layout.DataSize;
+  std::uint64_t dataBytes = layout.DataSize;
   struct stat info {};
   sizeKnown_ = ::fstat(handle_.Get(), &info) == 0 && S_ISREG(info.st_mode);
   if (sizeKnown_) {
-    dataBytes = static_cast<std::uint32_t>(std::clamp<std::int64_t>(info.st_size - layout.DataOffset, 0, dataBytes));
+    const std::int64_t there = std::max<std::int64_t>(info.st_size - layout.DataOffset, 0);
+    dataBytes = std::min(dataBytes, static_cast<std::uint64_t>(there));
   }
-  // Kept within the signed 32-bit counters; only 8-bit mono data of 2 GB or
-  // more reaches the limit, and that is never read as blocks.
-  totalFrames_ = static_cast<std::int32_t>(
-      std::min<std::uint32_t>(dataBytes / blockAlign, std::numeric_limits<std::int32_t>::max()));
+  // Only a pipe's claim can pass what the counters hold.
+  totalFrames_ = static_cast<std::int64_t>(
+      std::min<std::uint64_t>(dataBytes / blockAlign, std::numeric_limits<std::int64_t>::max()));
   framesRead_ = 0;
   endedEarly_ = false;
   dataOffset_ = layout.DataOffset;

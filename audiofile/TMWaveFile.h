@@ -5,13 +5,14 @@
 // 32-bit sizes can declare gets the large header instead (RF64: "RF64",
 // a "ds64" chunk with 64-bit sizes, 80 bytes in all), so outputs of any
 // length are right; a file that fits is written exactly as before. Reads
-// skip the chunks a recorder may put before "fmt " ("bext", "JUNK"), accept
-// any fmt chunk of 16 bytes or more (the format tag is not examined) and
-// walk the chunks up to "data"; a data size beyond the file's end counts
-// the frames the file holds. Block reads and writes serve 16-bit samples
-// only. The reading frame counters are 32-bit, as in the file. Samples move
-// between the file and memory unchanged, so the host must be little-endian
-// like the file.
+// take RIFF and RF64 forms (an RF64 file at its ds64 sizes), skip the
+// chunks a recorder may put before "fmt " ("bext", "JUNK"), accept any fmt
+// chunk of 16 bytes or more (the format tag is not examined) and walk the
+// chunks up to "data"; a data size beyond the file's end counts the frames
+// the file holds. Block reads and writes serve 16-bit samples only. The
+// frame counters are 64-bit, so an RF64 file of any length reads whole.
+// Samples move between the file and memory unchanged, so the host must be
+// little-endian like the file.
 //
 // Errors are EReadError (header), EWriteError (block I/O, unsupported block
 // format) and EFilerError (format change while open); the message is the
@@ -106,7 +107,7 @@ class TMWaveFile : public TMWaveInFl {
   bool EndOfData() const { return framesRead_ >= totalFrames_; }
   // Goes to `frame` (within the data) for the next read; false for a file
   // that is not open or cannot seek (a pipe).
-  bool SeekFrame(std::int32_t frame);
+  bool SeekFrame(std::int64_t frame);
   // A block since the last Restart came back short of the frames the header
   // promised: the file got shorter while it was open. Pipes, whose length
   // is only what they claim, never count as shortened.
@@ -117,8 +118,8 @@ class TMWaveFile : public TMWaveInFl {
   std::string OperationText() const { return FileErrorText(step_); }
   std::uint8_t OpenMode() const { return openMode_; }
   const std::array<std::uint8_t, kHeaderSize>& HeaderImage() const { return headerImage_; }
-  std::int32_t TotalFrames() const { return totalFrames_; }
-  std::int32_t FramesRead() const { return framesRead_; }
+  std::int64_t TotalFrames() const { return totalFrames_; }
+  std::int64_t FramesRead() const { return framesRead_; }
   std::int64_t FramesWritten() const { return framesWritten_; }
   std::int64_t DataOffset() const { return dataOffset_; }
   int BlockAlign() const;
@@ -173,19 +174,20 @@ class TMWaveFile : public TMWaveInFl {
   std::uint8_t openMode_ = kClosed;
   FileDescriptor handle_;
   std::array<std::uint8_t, kHeaderSize> headerImage_{};
-  std::int32_t totalFrames_ = 0;
-  std::int32_t framesRead_ = 0;
+  std::int64_t totalFrames_ = 0;
+  std::int64_t framesRead_ = 0;
   std::int64_t framesWritten_ = 0;
   std::uint64_t expectedDataBytes_ = 0;
   std::uint64_t plainDataLimit_ = kPlainDataLimit;
   bool largeLayout_ = false;
   std::int64_t dataOffset_ = 0;
   int fileFormatTag_ = 1;
-  // The fmt chunk's 16 bytes as the file has them, where they stand, and
-  // the data chunk's size when the header was read.
+  // The fmt chunk's 16 bytes as the file has them, where they stand, the
+  // form, and the data chunk's size when the header was read.
   std::array<std::uint8_t, 16> fileFormat_{};
   std::int64_t formatOffset_ = 0;
-  std::uint32_t dataSizeAtOpen_ = 0;
+  bool largeForm_ = false;
+  std::uint64_t dataSizeAtOpen_ = 0;
   const std::atomic<bool>* stop_ = nullptr;
   bool sizeKnown_ = false;  // a regular file, whose length bounds the frames
   bool endedEarly_ = false;

@@ -77,9 +77,10 @@ bool TMacmMP3In::OpenSource() {
   stream_->SetStopFlag(stop_);
   try {
     const std::string extension = UpperExtension(fileName_);
+    const Layout layout = extension == ".MP3" ? Layout::Mp3 : SniffLayout();
     if (extension == ".MP3") {
       FindMp3Start();
-    } else if (extension == ".WAV" || SniffLayout() == Layout::Wav) {
+    } else if (layout == Layout::Wav || (extension == ".WAV" && layout != Layout::Rf64)) {
       ReadWavHeaderOrDecode();
     } else if (const std::optional<std::string> refusal = OpenDecoded(); !refusal) {
       FindMp3Start();
@@ -98,9 +99,9 @@ bool TMacmMP3In::OpenSource() {
 TMacmMP3In::Layout TMacmMP3In::SniffLayout() {
   std::uint8_t head[12] = {};
   stream_->Seek(0);
-  const bool riff = stream_->Read(head, sizeof head) == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
-                    std::memcmp(head + 8, "WAVE", 4) == 0;
-  return riff ? Layout::Wav : Layout::Mp3;
+  if (stream_->Read(head, sizeof head) != sizeof head || std::memcmp(head + 8, "WAVE", 4) != 0) return Layout::Mp3;
+  if (std::memcmp(head, "RIFF", 4) == 0) return Layout::Wav;
+  return std::memcmp(head, "RF64", 4) == 0 ? Layout::Rf64 : Layout::Mp3;
 }
 
 void TMacmMP3In::ReadWavHeaderOrDecode() {
@@ -186,8 +187,8 @@ void TMacmMP3In::ReadWavHeader() {
   DataStart = header.Layout().DataOffset;
   // A size beyond the file's end (a writer that streamed and never came
   // back to patch it, or a cut file) is read as the bytes there are.
-  DataSize = static_cast<std::uint32_t>(std::clamp<std::int64_t>(stream_->Size() - DataStart, 0, DataSize));
-  DataEnd = DataStart + DataSize;
+  DataSize = std::min(DataSize, static_cast<std::uint64_t>(std::max<std::int64_t>(stream_->Size() - DataStart, 0)));
+  DataEnd = DataStart + static_cast<std::int64_t>(DataSize);
 }
 
 void TMacmMP3In::FindMp3Start() {

@@ -99,12 +99,14 @@ class TMacmMP3In : public TMWaveInFl {
   std::int32_t Consumed = 0;
   bool AtEnd = false;
   bool DrainPending = false;
-  std::uint32_t DataSize = 0;
+  std::uint64_t DataSize = 0;
   std::int64_t DataStart = 0;
   std::int64_t DataEnd = 0;
 
  private:
-  enum class Layout { Wav, Mp3 };
+  // RF64 files go to libsndfile, which reads every coding they may hold,
+  // so that each of them converts as it always has.
+  enum class Layout { Wav, Rf64, Mp3 };
   void ReadWavHeader();
   void ReadWavHeaderOrDecode();
   void FindMp3Start();

@@ -155,7 +155,7 @@ TaskResult Engine::Seek(std::int64_t frame) {
   frame = std::max<std::int64_t>(frame, 0);
   if (!readers_.IsMp3Source) {
     TMWaveFile& wave = readers_.MWaveFile1;
-    const auto target = static_cast<std::int32_t>(std::min<std::int64_t>(frame, wave.TotalFrames()));
+    const std::int64_t target = std::min(frame, wave.TotalFrames());
     if (!wave.SeekFrame(target)) return TaskResult::Failed({path_, "can not be read from there", {}});
     positionFrames_ = target;
     return TaskResult::Done();

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ChunkLayout.h"
 #include "WaveFixtures.h"
+#include "WideFixtures.h"
 
 namespace {
 
@@ -62,5 +66,70 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"AiffChunkBeyondTheEnd", Aiff("COMM" + Be32(1000) + std::string(18, '\0')), false},
         LayoutCase{"NotChunked", "fLaC" + std::string(40, '\0'), true}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// Bytes at a few places of a stream of any length, zeros elsewhere: a file
+// beyond 4 GiB without the memory.
+class SparseStream : public ByteStream {
+ public:
+  SparseStream(std::int64_t size, std::vector<std::pair<std::int64_t, std::string>> pieces)
+      : size_(size), pieces_(std::move(pieces)) {}
+
+  std::size_t Read(void* destination, std::size_t count) override {
+    const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(size_ - position_, 0, std::int64_t(count)));
+    auto* out = static_cast<char*>(destination);
+    std::fill(out, out + n, '\0');
+    for (const auto& [at, bytes] : pieces_) {
+      const std::int64_t from = std::max(at, position_);
+      const std::int64_t to = std::min<std::int64_t>(at + std::int64_t(bytes.size()), position_ + std::int64_t(n));
+      for (std::int64_t i = from; i < to; ++i) out[i - position_] = bytes[std::size_t(i - at)];
+    }
+    position_ += std::int64_t(n);
+    return n;
+  }
+  std::int64_t Position() const override { return position_; }
+  std::int64_t Size() const override { return size_; }
+  bool Seek(std::int64_t position) override {
+    if (position < 0) return false;
+    position_ = position;
+    return true;
+  }
+
+ private:
+  std::int64_t size_;
+  std::vector<std::pair<std::int64_t, std::string>> pieces_;
+  std::int64_t position_ = 0;
+};
+
+struct PlaceholderEnd {
+  const char* name;
+  std::string bytes;  // where the data chunk's 32-bit size would end it
+};
+
+class Rf64PlaceholderEnds : public testing::TestWithParam<PlaceholderEnd> {};
+
+// An RF64 file of 5 GiB of data and a chunk after it. Its data chunk's
+// 32-bit size would end the data 0xFFFFFFFF bytes in; whatever stands
+// there, the walk goes on from the data's true end.
+TEST_P(Rf64PlaceholderEnds, DoNotDecideWhetherTheFileFits) {
+  using widefixtures::Le64;
+  const std::uint64_t dataSize = 5 * (std::uint64_t{1} << 30);
+  const std::string header = "RF64" + Le32(0xFFFFFFFF) + "WAVE" +
+                             Chunk("ds64", Le64(dataSize + 84) + Le64(dataSize) + Le64(dataSize / 4) + Le32(0)) +
+                             Fmt(2) + "data" + Le32(0xFFFFFFFF);
+  const std::int64_t dataStart = std::int64_t(header.size());
+  const std::int64_t dataEnd = dataStart + std::int64_t(dataSize);
+  SparseStream stream(dataEnd + 8,
+                      {{0, header}, {dataStart + 0xFFFFFFFF, GetParam().bytes}, {dataEnd, Chunk("cue ", "")}});
+  const ChunkFit fit = CheckChunks(stream);
+  EXPECT_TRUE(fit.Fits);
+  EXPECT_EQ(fit.SoundEnd, dataEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Rf64PlaceholderEnds,
+    testing::Values(PlaceholderEnd{"Zeros", ""},
+                    PlaceholderEnd{"AChunkHeaderThatClaimsMoreThanTheFile", "LIST" + Le32(0x7FFFFFF0)},
+                    PlaceholderEnd{"BytesThatAreNoChunkHeader", std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)}),
+    [](const testing::TestParamInfo<PlaceholderEnd>& info) { return std::string(info.param.name); });
 
 }  // namespace

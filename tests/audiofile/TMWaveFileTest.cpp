@@ -5,16 +5,19 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 #include "FileErrors.h"
 #include "TMWaveFile.h"
 #include "TMacmMP3In.h"
 #include "WaveFixtures.h"
+#include "WideFixtures.h"
 
 namespace {
 
 using namespace wavefixtures;
+using widefixtures::Le64;
 
 std::string SystemText(int code) { return "\r\n" + std::string(std::strerror(code)); }
 
@@ -104,7 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
             2, 16, 44100, 3, 690, 1},
         HeaderCase{"OddChunkBeforeFmtPadded", Riff(Chunk("iXML", "abc", true) + Fmt(1) + Data(Ramp(4))), 1, 16, 44100,
                    4, 56, 1},
-        HeaderCase{"OddChunkBeforeFmtWithoutPadding", Riff(kOdd + Fmt(1) + Data(Ramp(4))), 1, 16, 44100, 4, 55, 1}),
+        HeaderCase{"OddChunkBeforeFmtWithoutPadding", Riff(kOdd + Fmt(1) + Data(Ramp(4))), 1, 16, 44100, 4, 55, 1},
+        // Sizes from the ds64 chunk, whatever the 32-bit ones say.
+        HeaderCase{"Rf64", widefixtures::Rf64(Fmt(2), Samples(Ramp(20)), 4), 2, 16, 44100, 10, 80, 1},
+        HeaderCase{"Rf64WithATableInItsDs64",
+                   "RF64" + Le32(0xFFFFFFFF) + "WAVE" +
+                       Chunk("ds64", Le64(0xFFFFFFFF) + Le64(12) + Le64(6) + Le32(1) + "LIST" + Le64(0)) + Fmt(1) +
+                       "data" + Le32(0xFFFFFFFF) + Samples(Ramp(6)),
+                   1, 16, 44100, 6, 92, 1},
+        HeaderCase{"Rf64WithItsRealSizeInTheDataChunk",
+                   "RF64" + Le32(0xFFFFFFFF) + "WAVE" + Chunk("ds64", Le64(0) + Le64(0) + Le64(0) + Le32(0)) + Fmt(1) +
+                       Data(Ramp(4)),
+                   1, 16, 44100, 4, 80, 1}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
 
 // --- Header errors -------------------------------------------------------------
@@ -148,6 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NoFormType", kRiff, "ReadWaveHdr:\"WAVE\" not found"},
         ErrorCase{"NotWave", kRiff + "AVI " + Fmt(2) + Data(Ramp(4)), "ReadWaveHdr:\"WAVE\" not found"},
         ErrorCase{"NothingAfterWave", kWave, "ReadWaveHdr:\"WAVE\" not found"},
+        ErrorCase{"Rf64WithoutDs64", "RF64" + Le32(0xFFFFFFFF) + "WAVE" + Fmt(2) + Data(Ramp(4)),
+                  "ReadWaveHdr:\"ds64\" not found"},
+        ErrorCase{"Rf64WithAShortDs64",
+                  "RF64" + Le32(0xFFFFFFFF) + "WAVE" + Chunk("ds64", Le64(0) + Le64(8)) + Fmt(2) + Data(Ramp(4)),
+                  "ReadWaveHdr:\"ds64\" not found"},
         ErrorCase{"DataBeforeFmt", Riff(Data(Ramp(4)) + Fmt(2)), "ReadWaveHdr:\"fmt \" not found"},
         ErrorCase{"NoChunkHeaderBeforeFmt", kWave + std::string("\x01\x02\x03\x04\0\0\0\0", 8) + Fmt(2) + Data(Ramp(4)),
                   "ReadWaveHdr:\"fmt \" not found"},
@@ -320,8 +339,6 @@ INSTANTIATE_TEST_SUITE_P(MonoAndStereo, WriterChannels, testing::Values(1, 2));
 
 // --- Outputs beyond the 32-bit sizes -------------------------------------------
 
-std::string Le64(std::uint64_t v) { return Le32(std::uint32_t(v)) + Le32(std::uint32_t(v >> 32)); }
-
 // The large header, built field by field: RF64 with a ds64 chunk.
 std::string LargeHeader(int channels, std::uint64_t dataSize) {
   const std::uint64_t frames = dataSize / std::uint64_t(2 * channels);
@@ -367,13 +384,20 @@ INSTANTIATE_TEST_SUITE_P(Writer, LargeLayout,
                                          LayoutCase{"MovedBackInPieces", 1u << 30, 500, false}),
                          [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
-TEST_F(WaveFileTest, ALargeFileReadsBackThroughTheConvertingInput) {
+// 3000 stereo frames, written with the large header: a limit of 1000 bytes
+// stands for the 4 GiB one.
+std::vector<std::int16_t> WriteLargeFile(TMWaveFile& writer, const std::string& path) {
   const std::vector<std::int16_t> samples = Ramp(2 * 3000, 11, 13);
-  wave.SetFileName(folder.Path("large.wav"));
-  wave.SetPlainDataLimit(1000);
-  wave.OpenWrite();
-  wave.WriteBlock16(samples.data(), 3000);
-  wave.Close();
+  writer.SetFileName(path);
+  writer.SetPlainDataLimit(1000);
+  writer.OpenWrite();
+  writer.WriteBlock16(samples.data(), 3000);
+  writer.Close();
+  return samples;
+}
+
+TEST_F(WaveFileTest, ALargeFileReadsBackThroughTheConvertingInput) {
+  const std::vector<std::int16_t> samples = WriteLargeFile(wave, folder.Path("large.wav"));
   TMacmMP3In in;
   in.SetFileName(folder.Path("large.wav"));
   EXPECT_EQ(in.SourceSamplesPerSec(), 44100);
@@ -386,6 +410,103 @@ TEST_F(WaveFileTest, ALargeFileReadsBackThroughTheConvertingInput) {
   }
   EXPECT_TRUE(all == samples);
   EXPECT_FALSE(in.ConversionFailed());
+}
+
+// What the writer's tests write, the WAV reader reads back: the same
+// samples at the sizes of the ds64 chunk.
+TEST_F(WaveFileTest, ALargeFileReadsBackThroughTheWavReader) {
+  const std::vector<std::int16_t> samples = WriteLargeFile(wave, folder.Path("large.wav"));
+  TMWaveFile in;
+  in.SetFileName(folder.Path("large.wav"));
+  in.OpenRead();
+  ASSERT_EQ(in.OpenMode(), TMWaveFile::kReading);
+  EXPECT_EQ(in.DataOffset(), TMWaveFile::kLargeHeaderSize);
+  EXPECT_EQ(in.TotalFrames(), 3000);
+  std::vector<std::int16_t> read(2 * 3000 + 2);
+  EXPECT_EQ(in.ReadBlock16(read.data(), int(read.size()) - 1, true), 3000);
+  read.resize(samples.size());
+  EXPECT_TRUE(read == samples);
+  EXPECT_TRUE(in.EndOfData());
+  EXPECT_TRUE(in.Restart()) << "the header it was opened with still holds";
+}
+
+// A file of `length` bytes that holds `bytes` at `offset` and nothing
+// elsewhere: sparse, so that a file beyond 4 GiB costs no disk.
+void Place(const std::string& path, std::uint64_t offset, const std::string& bytes, std::uint64_t length) {
+  {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(offset));
+    file << bytes;
+  }
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(length)), 0);
+}
+
+// --- RF64 files beyond 4 GiB ---------------------------------------------------
+
+constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
+
+struct PlaceholderEnd {
+  const char* name;
+  std::string bytes;  // where the data chunk's 32-bit size would end it
+};
+
+class Rf64BeyondFourGiB : public WaveFileTest, public testing::WithParamInterface<PlaceholderEnd> {};
+
+// A stereo file of 4 GiB and 4 MiB of data. Read by its 32-bit size, its
+// data chunk would end 0xFFFFFFFF bytes in, and what stands there would
+// decide whether the file opens.
+TEST_P(Rf64BeyondFourGiB, OpensAtItsDs64SizesThroughBothReaders) {
+  const std::uint64_t dataSize = kFourGiB + (4u << 20);
+  const std::string path = folder.Write("big.wav", LargeHeader(2, dataSize) + Samples(Ramp(8)));
+  Place(path, TMWaveFile::kLargeHeaderSize + std::uint64_t{0xFFFFFFFF}, GetParam().bytes,
+        TMWaveFile::kLargeHeaderSize + dataSize);
+
+  wave.SetFileName(path);
+  wave.OpenRead();
+  ASSERT_EQ(wave.OpenMode(), TMWaveFile::kReading);
+  EXPECT_EQ(wave.TotalFrames(), std::int64_t(dataSize / 4));
+  std::int16_t first[8];
+  EXPECT_EQ(wave.ReadBlock16(first, 7, true), 4);
+  EXPECT_EQ(std::vector<std::int16_t>(first, first + 8), Ramp(8));
+  EXPECT_TRUE(wave.SeekFrame(wave.TotalFrames() - 3));
+  EXPECT_EQ(wave.ReadBlock16(first, 7, true), 3);
+  EXPECT_TRUE(wave.EndOfData());
+
+  TMacmMP3In in;
+  in.SetFileName(path);
+  EXPECT_EQ(in.SourceFormatTag(), 1);
+  EXPECT_EQ(in.SourceSamplesPerSec(), 44100);
+  EXPECT_EQ(in.DataLength(), std::int64_t(dataSize));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Rf64BeyondFourGiB,
+    testing::Values(PlaceholderEnd{"Zeros", ""},
+                    PlaceholderEnd{"AChunkHeaderThatClaimsMoreThanTheFile", "LIST" + Le32(0x7FFFFFF0)},
+                    PlaceholderEnd{"BytesThatAreNoChunkHeader", std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)}),
+    [](const testing::TestParamInfo<PlaceholderEnd>& info) { return info.param.name; });
+
+// Mono at 16 bits, 2^31 frames and 100 more: past a 32-bit count, the
+// frames at the end are still the file's last ones.
+TEST_F(WaveFileTest, MoreFramesThanA32BitCountHoldsAreReadToTheEnd) {
+  const std::int64_t frames = (std::int64_t{1} << 31) + 100;
+  const std::string path = folder.Write("long.wav", LargeHeader(1, std::uint64_t(frames) * 2));
+  Place(path, TMWaveFile::kLargeHeaderSize + std::uint64_t(frames - 30) * 2, Samples(Ramp(30)),
+        TMWaveFile::kLargeHeaderSize + std::uint64_t(frames) * 2);
+  wave.SetFileName(path);
+  wave.OpenRead();
+  ASSERT_EQ(wave.TotalFrames(), frames);
+  EXPECT_EQ(wave.DataLength(), frames);
+  EXPECT_EQ(wave.Progress(), 0);
+  ASSERT_TRUE(wave.SeekFrame(frames - 30));
+  EXPECT_EQ(wave.DataPosition(), frames - 30);
+  std::vector<std::int16_t> block(4096);
+  EXPECT_EQ(wave.ReadSamples(block.data(), 4095), 30);
+  block.resize(30);
+  EXPECT_EQ(block, Ramp(30));
+  EXPECT_TRUE(wave.EndOfData());
+  EXPECT_EQ(wave.Progress(), 100);
+  EXPECT_FALSE(wave.EndedEarly());
 }
 
 TEST_F(WaveFileTest, WriterDestroyedWithoutCloseStillGetsItsHeader) {

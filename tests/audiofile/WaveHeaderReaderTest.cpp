@@ -9,6 +9,7 @@
 #include "StreamHeaderSource.h"
 #include "WaveFixtures.h"
 #include "WaveHeaderReader.h"
+#include "WideFixtures.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct HeaderCase {
   // The layout found, when `error` is empty.
   std::uint32_t formatSize;
   std::int64_t formatOffset;
-  std::uint32_t dataSize;
+  std::uint64_t dataSize;
   std::int64_t dataOffset;
   // The step text of the read error, after the name and a space.
   const char* error;
@@ -29,7 +30,7 @@ struct HeaderCase {
 
 // Good headers, with where their parts stand.
 HeaderCase Found(const char* name, std::string bytes, std::size_t formatBytesWanted, std::uint32_t formatSize,
-                 std::int64_t formatOffset, std::uint32_t dataSize, std::int64_t dataOffset) {
+                 std::int64_t formatOffset, std::uint64_t dataSize, std::int64_t dataOffset) {
   return {name, std::move(bytes), formatBytesWanted, formatSize, formatOffset, dataSize, dataOffset, ""};
 }
 
@@ -71,6 +72,15 @@ TEST_P(WaveHeader, FindsTheLayoutOrRaisesTheErrorOfTheStep) {
 }
 
 const std::string kWave = "RIFF" + Le32(100) + "WAVE";
+
+// An RF64 header whose ds64 chunk (of `ds64Size` bytes, a table after the
+// sizes) gives `dataSize`, its data chunk 0xFFFFFFFF; no samples follow.
+std::string Rf64Header(std::uint64_t dataSize, std::uint32_t ds64Size = 28) {
+  std::string ds64 =
+      widefixtures::Le64(dataSize + 72) + widefixtures::Le64(dataSize) + widefixtures::Le64(dataSize / 4);
+  ds64.resize(ds64Size, '\0');
+  return "RF64" + Le32(0xFFFFFFFF) + "WAVE" + Chunk("ds64", ds64, true) + Fmt(2) + "data" + Le32(0xFFFFFFFF);
+}
 // A fmt chunk of 17 bytes: one byte more than the fixed part.
 const std::string kOddFmtBody = Fmt(2).substr(8) + "x";
 
@@ -94,7 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         Found("OddChunkAfterFmtUnpadded", Riff(Fmt(2) + Chunk("junk", "abc") + Data(Ramp(6))), 30, 16, 20, 12, 55),
         Found("DataSizeAsTheFileSaysIt", Riff(Fmt(2) + "data" + Le32(0xFFFFFFF0) + Samples(Ramp(4))), 30, 16, 20,
               0xFFFFFFF0, 44),
+        Found("Rf64AtTheSizeOfItsDs64", Rf64Header(5'000'000'000), 30, 16, 56, 5'000'000'000, 80),
+        Found("Rf64WithATableInItsDs64", Rf64Header(1000, 40), 30, 16, 68, 1000, 92),
+        Found("Rf64WithAnOddDs64Padded", Rf64Header(1000, 29), 30, 16, 58, 1000, 82),
         Refused("Empty", "", "ReadWaveHdr:\"RIFF\" not found"),
+        Refused("Rf64WithoutDs64", "RF64" + Le32(0xFFFFFFFF) + "WAVE" + Fmt(2) + Data(Ramp(4)),
+                "ReadWaveHdr:\"ds64\" not found"),
         Refused("NoRiff", "RIFX" + Wav(2, Ramp(4)).substr(4), "ReadWaveHdr:\"RIFF\" not found"),
         Refused("NoWave", "RIFF" + Le32(100) + "AVI " + Fmt(2) + Data(Ramp(4)), "ReadWaveHdr:\"WAVE\" not found"),
         Refused("NothingAfterWave", kWave, "ReadWaveHdr:\"WAVE\" not found"),
