@@ -71,12 +71,16 @@ class ChunkWalk {
     return true;
   }
 
-  // Reads an RF64 file's sizes from its ds64 chunk.
+  // Reads what the walk keeps of a chunk's body: an RF64 file's sizes and
+  // a WAV file's byte rate.
   void Note(const Header& chunk, std::int64_t body) {
     std::uint8_t bytes[kDs64Minimum];
     if (large_ && HasId(chunk.id, "ds64") && chunk.size >= kDs64Minimum && stream_.Seek(body) &&
         stream_.Read(bytes, sizeof bytes) == sizeof bytes) {
       ds64Data_ = ParseDs64(bytes).Data;
+    } else if (!bigEndian_ && HasId(chunk.id, "fmt ") && chunk.size >= 12 && stream_.Seek(body + 8) &&
+               stream_.Read(bytes, 4) == 4) {
+      fit_.BytesPerSecond = std::uint32_t{bytes[3]} << 24 | bytes[2] << 16 | bytes[1] << 8 | bytes[0];
     }
   }
 
@@ -137,5 +141,7 @@ ChunkFit CheckChunks(ByteStream& stream) {
   const bool wave = (HasId(head, "RIFF") || large) && HasId(head + 8, "WAVE");
   const bool aiff = HasId(head, "FORM") && (HasId(head + 8, "AIFF") || HasId(head + 8, "AIFC"));
   if (!wave && !aiff) return {};
-  return ChunkWalk(stream, aiff, large).Walk();
+  ChunkFit fit = ChunkWalk(stream, aiff, large).Walk();
+  fit.IsWave = wave;
+  return fit;
 }

@@ -22,10 +22,13 @@
 // What the walk found.
 struct ChunkFit {
   bool Fits = true;
+  bool IsWave = false;  // a RIFF or RF64 WAVE file
   // Where the sound data ends by the size its chunk gives; -1 without such
   // a chunk, for a file that is not chunked, and for a size that tells no
   // length (RiffChunks.h).
   std::int64_t SoundEnd = -1;
+  // A WAV file's bytes per second, from its fmt chunk; 0 without one.
+  std::uint32_t BytesPerSecond = 0;
 };
 
 ChunkFit CheckChunks(ByteStream& stream);

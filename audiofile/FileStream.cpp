@@ -72,7 +72,12 @@ std::size_t FileStream::Read(void* destination, std::size_t count) {
     }
     buffer_.resize(static_cast<std::size_t>(got));
     bufferStart_ = position_;
-    if (got == 0) break;  // the file is shorter than it was
+    if (got == 0) {
+      // The file is shorter than it was: its end is here now, so that no
+      // reader takes the end for damage before it.
+      size_ = position_;
+      break;
+    }
   }
   return done;
 }

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ByteStream.h"
 #include "FileDescriptor.h"
+#include "FileStamp.h"
 
 class FileStream : public ByteStream {
  public:
@@ -24,8 +26,11 @@ class FileStream : public ByteStream {
   void SetStopFlag(const std::atomic<bool>* stop) { stop_.store(stop); }
 
   std::int64_t Position() const override { return position_; }
+  // The size at opening; once a read found the file shorter, where it
+  // ended then.
   std::int64_t Size() const override { return size_; }
   bool Seek(std::int64_t position) override;
+  std::optional<FileStamp> Stamp() const { return FileStamp::Of(file_.Get()); }
 
  private:
   std::string path_;

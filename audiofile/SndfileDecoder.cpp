@@ -70,6 +70,7 @@ SndfileDecoder::SoundFormat FormatOf(const SF_INFO& info) {
   format.Kind = coding.kind;
   format.BitsPerSample = coding.bits;
   format.Frames = info.frames >= 0 && info.frames < kMaxKnownFrames ? info.frames : -1;
+  format.Ogg = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
   return format;
 }
 

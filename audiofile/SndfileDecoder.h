@@ -52,6 +52,10 @@ class SndfileDecoder {
     SampleKind Kind = SampleKind::Coded;
     int BitsPerSample = 0;     // the width of integer and float samples; 0 for coded ones
     std::int64_t Frames = -1;  // -1 when the file does not tell its length
+    // An Ogg stream (Vorbis, Opus): its length is the end position of its
+    // last page, which every stream has, so one whose length is not told
+    // was damaged where it ends.
+    bool Ogg = false;
   };
 
   // Whether the file's first bytes name a container served here: RIFF or

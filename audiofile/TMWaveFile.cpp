@@ -119,6 +119,12 @@ bool TMWaveFile::SeekFrame(std::int64_t frame) {
   return moved;
 }
 
+std::optional<MissingData> TMWaveFile::DataBeyondEnd() const {
+  if (openMode_ != kReading || missingBytes_ == 0) return std::nullopt;
+  const auto bytesPerSecond = static_cast<double>(Field32(kAvgBytesPerSec));
+  return MissingData{missingBytes_, bytesPerSecond > 0 ? static_cast<double>(missingBytes_) / bytesPerSecond : 0};
+}
+
 int TMWaveFile::Progress() {
   if (totalFrames_ < 100) return 0;
   return static_cast<int>(framesRead_ / (totalFrames_ / 100));
@@ -334,9 +340,11 @@ void TMWaveFile::ReadWaveHdr() {
   std::uint64_t dataBytes = layout.DataSize;
   struct stat info {};
   sizeKnown_ = ::fstat(handle_.Get(), &info) == 0 && S_ISREG(info.st_mode);
+  missingBytes_ = 0;
   if (sizeKnown_) {
     const std::int64_t there = std::max<std::int64_t>(info.st_size - layout.DataOffset, 0);
     dataBytes = std::min(dataBytes, static_cast<std::uint64_t>(there));
+    if (!IsUnknownDataSize(layout.DataSize, layout.Large)) missingBytes_ = layout.DataSize - dataBytes;
   }
   // Only a pipe's claim can pass what the counters hold.
   totalFrames_ = static_cast<std::int64_t>(

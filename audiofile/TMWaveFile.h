@@ -23,11 +23,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "DataShortfall.h"
 #include "FileDescriptor.h"
 #include "FileErrorKinds.h"
 #include "FileErrors.h"
+#include "FileStamp.h"
 #include "TMWaveInFl.h"
 
 class TMWaveFile : public TMWaveInFl {
@@ -112,6 +115,12 @@ class TMWaveFile : public TMWaveInFl {
   // promised: the file got shorter while it was open. Pipes, whose length
   // is only what they claim, never count as shortened.
   bool EndedEarly() const { return endedEarly_; }
+  // What the data chunk of the file opened announces beyond the file's end
+  // (a file cut short); nothing when it fits, for a pipe, and for a size
+  // that tells no length.
+  std::optional<MissingData> DataBeyondEnd() const;
+  // The open file's stamp; nothing while closed.
+  std::optional<FileStamp> Stamp() const { return FileStamp::Of(handle_.Get()); }
 
   // The text of the step last under way; later failures of block reads
   // and writes still name it.
@@ -188,6 +197,7 @@ class TMWaveFile : public TMWaveInFl {
   std::int64_t formatOffset_ = 0;
   bool largeForm_ = false;
   std::uint64_t dataSizeAtOpen_ = 0;
+  std::uint64_t missingBytes_ = 0;  // of the data chunk, beyond the file's end
   const std::atomic<bool>* stop_ = nullptr;
   bool sizeKnown_ = false;  // a regular file, whose length bounds the frames
   bool endedEarly_ = false;

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <optional>
 
+#include "ChunkLayout.h"
 #include "FileErrorKinds.h"
 #include "FileErrors.h"
 #include "FormatLimits.h"
+#include "RiffChunks.h"
 #include "StreamHeaderSource.h"
 #include "WaveHeaderReader.h"
 
@@ -75,6 +77,8 @@ bool TMacmMP3In::OpenSource() {
   if (!FileExists(fileName_)) return false;
   stream_ = std::make_unique<FileStream>(fileName_);
   stream_->SetStopFlag(stop_);
+  missing_.reset();
+  announcedFrames_ = -1;
   try {
     const std::string extension = UpperExtension(fileName_);
     const Layout layout = extension == ".MP3" ? Layout::Mp3 : SniffLayout();
@@ -117,6 +121,9 @@ void TMacmMP3In::ReadWavHeaderOrDecode() {
 
 std::optional<std::string> TMacmMP3In::OpenDecoded() {
   if (!SndfileDecoder::Recognises(*stream_)) return std::nullopt;
+  // Walked before the library reads the file: its reads then start where
+  // it left the stream.
+  const ChunkFit chunks = CheckChunks(*stream_);
   std::string refusal = decoded_.Open(*stream_);
   if (!refusal.empty()) return refusal;
   const SndfileDecoder::SoundFormat& f = decoded_.Format();
@@ -145,6 +152,18 @@ std::optional<std::string> TMacmMP3In::OpenDecoded() {
   DataSize = 0;
   DataStart = 0;
   DataEnd = f.Frames >= 0 ? f.Frames * decodedFrameBytes_ : 0;
+  announcedFrames_ = f.Frames;
+  // The library counts the frames a cut file still holds; what its header
+  // announced beyond the end is a WAV file's missing data, and frames an
+  // AIFF file should have had.
+  const std::int64_t beyondEnd = chunks.SoundEnd - stream_->Size();
+  if (beyondEnd > 0 && chunks.IsWave) {
+    const auto bytes = static_cast<std::uint64_t>(beyondEnd);
+    missing_ = MissingData{bytes, chunks.BytesPerSecond > 0 ? static_cast<double>(bytes) / chunks.BytesPerSecond : 0};
+  } else if (beyondEnd > 0 && f.Frames >= 0) {
+    // The frame the cut went through counts as missing, not as there.
+    announcedFrames_ = f.Frames + (beyondEnd + decodedFrameBytes_ - 1) / decodedFrameBytes_;
+  }
   return refusal;
 }
 
@@ -164,7 +183,8 @@ void TMacmMP3In::ReadWavHeader() {
   header.ReadFormatChunk(Mp3.SourceFormat.Bytes);
   header.SkipRestOfFormat();
   header.WalkToData();
-  DataSize = header.Layout().DataSize;
+  const WaveHeaderLayout& layout = header.Layout();
+  DataSize = layout.DataSize;
 
   WaveFormat f = Mp3.SourceFormat.Format();
   bool supported = (f.BitsPerSample == 8 || f.BitsPerSample == 16) && (f.Channels == 1 || f.Channels == 2);
@@ -184,10 +204,15 @@ void TMacmMP3In::ReadWavHeader() {
   if (f.AvgBytesPerSec > kMaxBytesPerSec) {
     RaiseFileError(fileName_, FileErrorKind::ByteRateNotSupported, f.AvgBytesPerSec);
   }
-  DataStart = header.Layout().DataOffset;
+  DataStart = layout.DataOffset;
   // A size beyond the file's end (a writer that streamed and never came
   // back to patch it, or a cut file) is read as the bytes there are.
-  DataSize = std::min(DataSize, static_cast<std::uint64_t>(std::max<std::int64_t>(stream_->Size() - DataStart, 0)));
+  const auto there = static_cast<std::uint64_t>(std::max<std::int64_t>(stream_->Size() - DataStart, 0));
+  if (DataSize > there && !IsUnknownDataSize(DataSize, layout.Large)) {
+    const std::uint64_t bytes = DataSize - there;
+    missing_ = MissingData{bytes, f.AvgBytesPerSec > 0 ? static_cast<double>(bytes) / f.AvgBytesPerSec : 0};
+  }
+  DataSize = std::min(DataSize, there);
   DataEnd = DataStart + static_cast<std::int64_t>(DataSize);
 }
 
@@ -255,6 +280,7 @@ int TMacmMP3In::Progress() {
 bool TMacmMP3In::Restart() {
   AtEnd = false;
   failed_ = false;
+  earlyEnd_.reset();
   Mp3.close();
   Consumed = INT32_MAX;  // nothing converted counts as available
   Close();
@@ -321,6 +347,8 @@ std::size_t TMacmMP3In::ReadDecoded() {
     // and what the stages still hold is dropped with the rest.
     if (Mp3.OnReport) Mp3.OnReport("Decoding", fileName_ + " is damaged: " + decoded_.DecodingError());
     Step(kConversionError);
+  } else if (frames == 0 && (decodedFrames_ < announcedFrames_ || (decoded_.Format().Ogg && announcedFrames_ < 0))) {
+    earlyEnd_ = EarlyEnd{decodedFrames_, announcedFrames_, decoded_.Format().SamplesPerSec};
   }
   return frames * frameBytes;
 }

@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 
+#include "DataShortfall.h"
 #include "FileStream.h"
 #include "Mp3Frame.h"
 #include "SndfileDecoder.h"
@@ -84,6 +85,16 @@ class TMacmMP3In : public TMWaveInFl {
   bool EndOfData() const { return stream_ && AtEnd; }
   // A conversion step failed since the last Restart; the data ended there.
   bool ConversionFailed() const { return failed_; }
+  // What a WAV file's data chunk announces beyond the file's end, of the
+  // file opened; nothing when it fits and for a size that tells no length.
+  const std::optional<MissingData>& DataBeyondEnd() const { return missing_; }
+  // Since the last Restart, a file decoded by libsndfile gave fewer frames
+  // than its header announces (FLAC, AIFF) or its stream's end position
+  // (Ogg), or an Ogg stream's end could not be read: known once the data
+  // has ended without a decoding error.
+  const std::optional<EarlyEnd>& EndedBeforeAnnounced() const { return earlyEnd_; }
+  // The stamp of the file the stream has open; nothing while closed.
+  std::optional<FileStamp> Stamp() const { return stream_ ? stream_->Stamp() : std::nullopt; }
 
   // Source bytes of the data region. For a file decoded by libsndfile,
   // the bytes its frames take at the width shown (2 bytes a sample for
@@ -141,4 +152,7 @@ class TMacmMP3In : public TMWaveInFl {
   std::uint8_t firstHeader_[4] = {};
   bool headerPending_ = false;
   bool failed_ = false;
+  std::optional<MissingData> missing_;
+  std::int64_t announcedFrames_ = -1;  // of a decoded file; -1 when not told
+  std::optional<EarlyEnd> earlyEnd_;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -29,6 +30,27 @@ class FlagScope {
 bool Asked(const std::function<bool()>& question) { return question && question(); }
 
 ErrorParts Busy(const std::string& path) { return {path, "must wait until the running operation ends", {}}; }
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", seconds);
+  return text;
+}
+
+std::string EarlyEndText(const EarlyEnd& end) {
+  const double rate = std::max<double>(end.SamplesPerSec, 1);
+  const std::string read = Seconds(static_cast<double>(end.FramesRead) / rate);
+  if (end.FramesAnnounced < 0) return "is damaged: its end could not be read, and " + read + " came before it";
+  return "is damaged or cut short: only " + read + " of the " +
+         Seconds(static_cast<double>(end.FramesAnnounced) / rate) + " it announces could be read";
+}
+
+std::string MissingDataText(const MissingData& missing) {
+  const std::string bytes = std::to_string(missing.Bytes) + " bytes";
+  return "is cut short: its data chunk runs " +
+         (missing.Seconds > 0 ? Seconds(missing.Seconds) + " (" + bytes + ")" : bytes) +
+         " past the end of the file; what is there was read";
+}
 
 }  // namespace
 
@@ -78,6 +100,7 @@ Engine::OpenResult Engine::Open(const std::string& path, const std::atomic<bool>
   path_ = path;
   positionFrames_ = 0;
   lengthFrames_ = -1;
+  openedStamp_ = readers_.Stamp();
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
     device_ = info.st_dev;
@@ -259,6 +282,26 @@ TaskResult Engine::IncompleteSource(int reportsBefore) const {
   return TaskResult::Failed({path_, "has changed since it was opened", {}});
 }
 
+bool Engine::SourceChanged() const {
+  const std::optional<FileStamp> now = readers_.Stamp();
+  return openedStamp_ && now && *now != *openedStamp_;
+}
+
+TaskResult Engine::EndOfReading(int reportsBefore, bool stopped) const {
+  // Checked first: a file written over in place may still read to its end
+  // without an error, with other samples than those opened.
+  if (SourceChanged()) return TaskResult::Failed({path_, "has changed since it was opened", {}});
+  if (SourceFailedSince(reportsBefore)) return IncompleteSource(reportsBefore);
+  if (stopped) return TaskResult::Stopped();
+  if (const std::optional<EarlyEnd> end = readers_.EndedBeforeAnnounced()) {
+    return TaskResult::Failed({path_, EarlyEndText(*end), {}});
+  }
+  if (const std::optional<MissingData> missing = readers_.DataBeyondEnd()) {
+    return TaskResult::DoneWithMissingData({path_, MissingDataText(*missing), {}}, *missing);
+  }
+  return TaskResult::Done();
+}
+
 TaskResult Engine::RewindFailure(int reportsBefore) const {
   if (reports_ > reportsBefore) return TaskResult::Failed({path_, "could not be converted from its start", {}}, true);
   if (!readers_.IsMp3Source) return TaskResult::Failed({path_, "has changed since it was opened", {}});
@@ -296,8 +339,7 @@ TaskResult Engine::ScanLevel(EnhanceFilter& filter, PeakStats& stats, ProgressDi
     return TaskResult::Failed(ExplainError(error, path_));
   }
   if (!rewound) return RewindFailure(scanView_.ReportsBefore);
-  if (SourceFailedSince(scanView_.ReportsBefore)) return IncompleteSource(scanView_.ReportsBefore);
-  return stopped ? TaskResult::Stopped() : TaskResult::Done();
+  return EndOfReading(scanView_.ReportsBefore, stopped);
 }
 
 std::optional<ErrorParts> Engine::RefuseTarget(const std::string& target) const {
@@ -360,8 +402,7 @@ TaskResult Engine::Measure(int channels, EnhanceFilter& filter, const ConvertHoo
       if (!ConvertLoop(readers_.Reader(), filter, sink, guarded)) return RewindFailure(reportsBefore);
     }
     loudness = meter.Result();
-    if (SourceFailedSince(reportsBefore)) return IncompleteSource(reportsBefore);
-    return stopped ? TaskResult::Stopped() : TaskResult::Done();
+    return EndOfReading(reportsBefore, stopped);
   } catch (const std::exception& error) {
     return TaskResult::Failed(ExplainError(error, path_));
   }
@@ -401,12 +442,12 @@ TaskResult Engine::Convert(const std::string& target, int channels, EnhanceFilte
       const TaskScope task(*this);
       if (!ConvertLoop(readers_.Reader(), filter, sink, guarded)) return RewindFailure(reportsBefore);
     }
-    if (SourceFailedSince(reportsBefore)) return IncompleteSource(reportsBefore);
-    if (stopped) return TaskResult::Stopped();
+    TaskResult read = EndOfReading(reportsBefore, stopped);
+    if (!read.IsDone()) return read;
     writer.Close();
     pending->Commit();
     if (meter) *loudness = meter->Result();
-    return TaskResult::Done();
+    return read;
   } catch (const std::exception& error) {
     ErrorParts reason = ExplainError(error, path_);
     // The user knows the file by the name they gave, not by the temporary

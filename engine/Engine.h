@@ -5,9 +5,20 @@
 // so a check made here (a damaged file, a file written over since it was
 // opened, a rewind that failed) reaches both.
 //
-// Each whole-file operation ends in one TaskResult. While the level scan or
-// a conversion runs, the source cannot be replaced: Open refuses. No window
-// or terminal code; everything runs on the caller's thread.
+// Each whole-file operation ends in one TaskResult. A source that cannot be
+// read whole as it was opened fails it: damaged data its decoder reports,
+// fewer frames than it announces (a file cut short, or damage the decoder
+// did not notice), or a file that changed since it was opened, known by
+// its stamp (FileStamp.h) at the end of the reading, which catches a file
+// written over in place where no content can be compared. One kind of
+// short source is read: a WAV file whose data chunk runs past the end of a
+// file that did not change. The operation is then done with a warning:
+// TaskResult::Warning() is the text to show ("NAME is cut short: its data
+// chunk runs 2.500 s (441000 bytes) past the end of the file; what is there
+// was read"), TaskResult::Missing() the bytes and seconds that were not
+// there. While the level scan or a conversion runs, the source cannot be
+// replaced: Open refuses. No window or terminal code; everything runs on
+// the caller's thread.
 #pragma once
 
 #include <sys/types.h>
@@ -22,6 +33,7 @@
 
 #include "ControlInterfaces.h"
 #include "ConvertLoop.h"
+#include "FileStamp.h"
 #include "FilterSettings.h"
 #include "LoudnessMeter.h"
 #include "ReaderScanSource.h"
@@ -188,6 +200,13 @@ class Engine {
   // For as long as a loop reads on its own thread.
   class TaskScope;
   TaskResult IncompleteSource(int reportsBefore) const;
+  // The open file is no longer the one opened: another file under its
+  // name, or written over (its size or modification time moved).
+  bool SourceChanged() const;
+  // How a whole-file operation ends once its loop has: a source that
+  // changed, failed or ended before what it announces fails it; then a
+  // stop; else it is done, with a warning for a WAV file cut short.
+  TaskResult EndOfReading(int reportsBefore, bool stopped) const;
   TaskResult RewindFailure(int reportsBefore) const;
   std::optional<ErrorParts> RefuseTarget(const std::string& target) const;
 
@@ -210,4 +229,6 @@ class Engine {
   // The open file's identity, to know it under another name.
   dev_t device_ = 0;
   ino_t inode_ = 0;
+  // Its stamp when it was opened, to know it changed since.
+  std::optional<FileStamp> openedStamp_;
 };

@@ -86,6 +86,18 @@ bool SourceReaders::DataIncomplete() const {
   return IsMp3Source ? MacmMP3In1.ConversionFailed() : MWaveFile1.EndedEarly();
 }
 
+std::optional<EarlyEnd> SourceReaders::EndedBeforeAnnounced() const {
+  // A file read directly that gives less than its header has got shorter
+  // while open, which DataIncomplete tells.
+  return IsMp3Source ? MacmMP3In1.EndedBeforeAnnounced() : std::nullopt;
+}
+
+std::optional<MissingData> SourceReaders::DataBeyondEnd() const {
+  return IsMp3Source ? MacmMP3In1.DataBeyondEnd() : MWaveFile1.DataBeyondEnd();
+}
+
+std::optional<FileStamp> SourceReaders::Stamp() const { return IsMp3Source ? MacmMP3In1.Stamp() : MWaveFile1.Stamp(); }
+
 std::vector<std::string> SourceReaders::ReadFileInfo() {
   MacmMP3In1.OpenSource();
   const SourceFormat format{std::filesystem::path(MacmMP3In1.FileName()).filename().string(),

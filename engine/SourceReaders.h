@@ -6,10 +6,13 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "DataShortfall.h"
 #include "FileErrors.h"
+#include "FileStamp.h"
 #include "TMWaveFile.h"
 #include "TMacmMP3In.h"
 
@@ -37,6 +40,13 @@ class SourceReaders {
   // a conversion step failed (the stage has reported why) or the file got
   // shorter while it was open.
   bool DataIncomplete() const;
+  // Since the last rewind a decoded source gave fewer frames than it
+  // announces; known once its data has ended.
+  std::optional<EarlyEnd> EndedBeforeAnnounced() const;
+  // What the source's WAV data chunk announces beyond the file's end.
+  std::optional<MissingData> DataBeyondEnd() const;
+  // The stamp of the file the reader in use has open.
+  std::optional<FileStamp> Stamp() const;
 
   // The file information text, one entry per line: that of the file the
   // last successful Load opened. Raises nothing; without such a file it

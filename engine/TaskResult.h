@@ -1,13 +1,16 @@
-// How an operation on the opened source ended: done, stopped by the user,
-// or failed with the parts of the message the user is told. Every
-// operation that reads the whole source ends in one, so that a front end
-// shows the outcome instead of asking the readers what happened.
+// How an operation on the opened source ended: done (now and then with a
+// warning), stopped by the user, or failed with the parts of the message
+// the user is told. Every operation that reads the whole source ends in
+// one, so that a front end shows the outcome instead of asking the readers
+// what happened.
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "DataShortfall.h"
 #include "FileErrors.h"
 
 class TaskResult {
@@ -25,6 +28,17 @@ class TaskResult {
     return result;
   }
 
+  // Done, from a source whose data ran short of what it announces in a
+  // way that still allows the operation (a WAV file's data chunk that runs
+  // past the file's end: the file was read to its end). `warning` is what
+  // the user is told, `missing` how much was not there.
+  static TaskResult DoneWithMissingData(ErrorParts warning, MissingData missing) {
+    TaskResult result(Outcome::Done);
+    result.warning_ = std::move(warning);
+    result.missing_ = missing;
+    return result;
+  }
+
   Outcome GetOutcome() const { return outcome_; }
   bool IsDone() const { return outcome_ == Outcome::Done; }
   bool IsStopped() const { return outcome_ == Outcome::Stopped; }
@@ -33,6 +47,11 @@ class TaskResult {
   // Why it failed; empty parts otherwise.
   const ErrorParts& Reason() const { return reason_; }
   bool AlreadyReported() const { return alreadyReported_; }
+  // What a front end tells the user beside a done outcome: empty parts
+  // unless data was missing.
+  const ErrorParts& Warning() const { return warning_; }
+  // The data that was not there, when a done outcome carries a warning.
+  const std::optional<MissingData>& Missing() const { return missing_; }
 
  private:
   explicit TaskResult(Outcome outcome) : outcome_(outcome) {}
@@ -40,6 +59,8 @@ class TaskResult {
   Outcome outcome_;
   ErrorParts reason_;
   bool alreadyReported_ = false;
+  ErrorParts warning_;
+  std::optional<MissingData> missing_;
 };
 
 // What the user is told of an error raised while `file` was worked on: a

@@ -37,31 +37,41 @@ std::string OneLineOf(ErrorParts parts) {
   return parts.OneLine();
 }
 
-// The conversion stage's reports, on stderr as the window shows them in
-// message boxes; a message the stage repeats is printed once. The stage
-// names the source as it was given, which `source` is.
-class StageReports {
+// What a command says on stderr besides its outcome: the conversion
+// stage's reports, as the window shows them in message boxes, and the
+// warnings of operations that were done. A line said again (the stage
+// repeats itself; a scan and the conversion after it warn alike) is
+// printed once. The stage names the source as it was given, which
+// `source` is.
+class SideLines {
  public:
-  StageReports(std::ostream& err, std::string source) : err_(err), source_(std::move(source)) {}
+  SideLines(std::ostream& err, std::string source) : err_(err), source_(std::move(source)) {}
 
   void Attach(Engine& engine) {
     engine.SetStageReporter([this](const std::string& caption, const std::string& text) {
-      const std::string line = WithPrintableName(caption + ": " + OneLine(text), source_);
-      if (printed_.insert(line).second) err_ << line << '\n';
+      Print(WithPrintableName(caption + ": " + OneLine(text), source_));
     });
   }
 
+  void Warn(const TaskResult& result) {
+    if (!result.Warning().Step.empty()) Print("Warning: " + OneLineOf(result.Warning()));
+  }
+
  private:
+  void Print(const std::string& line) {
+    if (printed_.insert(line).second) err_ << line << '\n';
+  }
+
   std::ostream& err_;
   std::string source_;
   std::set<std::string> printed_;
 };
 
-// The opened source and where its stage reports go.
+// The opened source and where its stage reports and warnings go.
 struct OpenedSource {
-  OpenedSource(std::ostream& err, const std::string& path) : Reports(err, path) { Reports.Attach(Source); }
+  OpenedSource(std::ostream& err, const std::string& path) : Lines(err, path) { Lines.Attach(Source); }
 
-  StageReports Reports;
+  SideLines Lines;
   Engine Source;
 };
 
@@ -174,6 +184,7 @@ TaskResult ScanLevel(OpenedSource& source, CliFilter& filter, bool stereo, Comma
   const std::unique_ptr<ProgressDisplay> bar = progress.Step("scanning");
   const TaskResult result = source.Source.ScanLevel(filter.Filter, filter.Stats, *bar, StopOnSignal(), stereo ? 2 : 1);
   if (result.IsDone()) filter.TakeScannedLevel();
+  source.Lines.Warn(result);
   return result;
 }
 
@@ -211,6 +222,7 @@ int Level(const CliOptions& options, std::ostream& out, std::ostream& err, const
     ConvertHooks hooks = StopOnSignal();
     hooks.ShowProgress = [&] { bar->SetPosition(source.Source.Progress()); };
     const TaskResult measured = source.Source.Measure(options.Stereo ? 2 : 1, filter.Filter, hooks, loudness);
+    source.Lines.Warn(measured);
     if (measured.IsFailed()) throw Failure(measured, "nothing was measured");
     if (measured.IsStopped()) {
       err << "Stopped.\n";
@@ -268,6 +280,7 @@ int Convert(const CliOptions& options, std::ostream& out, std::ostream& err, con
             << "; a lower --level or --auto-level avoids it.\n";
       }
     }
+    source.Lines.Warn(result);
     if (result.IsDone() && (options.Measure || options.Loudness)) out << LoudnessLine(loudness) << level << '\n';
   }
   if (result.IsFailed()) throw Failure(result, nothingWritten);

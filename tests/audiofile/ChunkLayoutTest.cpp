@@ -67,6 +67,37 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"NotChunked", "fLaC" + std::string(40, '\0'), true}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
+struct SoundEndCase {
+  const char* name;
+  std::string bytes;
+  std::int64_t soundEnd;
+  std::uint32_t bytesPerSecond;
+  bool isWave;
+};
+
+class SoundEnds : public testing::TestWithParam<SoundEndCase> {};
+
+// Where the sound data ends by its chunk, inside the file or past its end.
+TEST_P(SoundEnds, AreWhereTheSoundChunkSaysTheyAre) {
+  MemoryStream stream({GetParam().bytes.begin(), GetParam().bytes.end()});
+  const ChunkFit fit = CheckChunks(stream);
+  EXPECT_TRUE(fit.Fits);
+  EXPECT_EQ(fit.SoundEnd, GetParam().soundEnd);
+  EXPECT_EQ(fit.BytesPerSecond, GetParam().bytesPerSecond);
+  EXPECT_EQ(fit.IsWave, GetParam().isWave);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SoundEnds,
+    testing::Values(
+        SoundEndCase{"CanonicalWav", Wav(2, Ramp(8)), 60, 176400, true},
+        SoundEndCase{"WavCutShort", Wav(1, Ramp(100)).substr(0, 100), 244, 88200, true},
+        SoundEndCase{"StreamedSizesTellNoEnd", StreamingSizesWav(), -1, 176400, true},
+        SoundEndCase{"Rf64AtItsDs64Size", widefixtures::Rf64(Fmt(2), Samples(Ramp(8)), 4), 96, 176400, true},
+        SoundEndCase{"AiffCutShort", Aiff(kComm + "SSND" + Be32(1000) + std::string(40, '\0')), 1046, 0, false},
+        SoundEndCase{"NotChunked", "fLaC" + std::string(40, '\0'), -1, 0, false}),
+    [](const testing::TestParamInfo<SoundEndCase>& info) { return std::string(info.param.name); });
+
 // Bytes at a few places of a stream of any length, zeros elsewhere: a file
 // beyond 4 GiB without the memory.
 class SparseStream : public ByteStream {

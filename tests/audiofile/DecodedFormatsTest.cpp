@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "DamagedFixtures.h"
 #include "FileErrors.h"
 #include "TMWaveFile.h"
 #include "TMacmMP3In.h"
@@ -78,6 +80,8 @@ TEST_P(DecodedKinds, ReportTheirFormatAndConvertToTheirLengthAndLevel) {
   EXPECT_NEAR(Peak(samples), c.peak, c.peakTolerance);
   EXPECT_TRUE(in.EndOfData());
   EXPECT_FALSE(in.ConversionFailed());
+  EXPECT_FALSE(in.EndedBeforeAnnounced()) << "every frame it announces came";
+  EXPECT_FALSE(in.DataBeyondEnd());
   EXPECT_EQ(in.DataPosition(), c.dataLength);
   if (c.dataLength >= 200) {
     EXPECT_EQ(in.Progress(), 100);
@@ -267,6 +271,65 @@ TEST(DecodedFiles, DamagedDataEndsTheSoundAndIsReportedOnce) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].rfind("Decoding|" + path + " is damaged: ", 0), 0u) << reports[0];
 }
+
+struct ShortFile {
+  const char* name;
+  std::string bytes;
+  const char* file;
+  std::int64_t announced;  // frames; -1 for a length that could not be read; 0 when none end early
+  std::uint64_t missingBytes;
+  double missingSeconds;
+};
+
+class ShortFiles : public testing::TestWithParam<ShortFile> {};
+
+// Read to their end, files cut short or damaged where the decoder does not
+// notice tell what they announced and how much of it came: fewer frames,
+// or, for a WAV file, the data beyond the file's end.
+TEST_P(ShortFiles, TellWhatTheyAnnouncedBeyondWhatCame) {
+  const ShortFile& c = GetParam();
+  TempFolder folder;
+  TMacmMP3In in;
+  in.SetFileName(folder.Write(c.file, c.bytes));
+  in.SetOutSamplesPerSec(static_cast<std::uint32_t>(in.SourceSamplesPerSec()));
+  ASSERT_TRUE(in.Restart());
+  EXPECT_FALSE(in.EndedBeforeAnnounced()) << "nothing is known before the end";
+  const std::int64_t frames = static_cast<std::int64_t>(ReadAllSamples(in).size() / 2);
+  EXPECT_FALSE(in.ConversionFailed());
+  const std::optional<EarlyEnd>& end = in.EndedBeforeAnnounced();
+  ASSERT_EQ(end.has_value(), c.announced != 0);
+  if (end) {
+    EXPECT_EQ(end->FramesAnnounced, c.announced);
+    EXPECT_EQ(end->FramesRead, frames);
+    EXPECT_EQ(end->SamplesPerSec, std::uint32_t(in.SourceSamplesPerSec()));
+  }
+  ASSERT_EQ(in.DataBeyondEnd().has_value(), c.missingBytes > 0);
+  if (c.missingBytes > 0) {
+    EXPECT_EQ(in.DataBeyondEnd()->Bytes, c.missingBytes);
+    EXPECT_DOUBLE_EQ(in.DataBeyondEnd()->Seconds, c.missingSeconds);
+  }
+  ASSERT_TRUE(in.Restart());
+  EXPECT_FALSE(in.EndedBeforeAnnounced()) << "a rewind starts the count again";
+}
+
+std::string CutAt(std::string bytes, std::size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ShortFiles,
+    testing::Values(
+        ShortFile{"FlacCutShort", damagedfixtures::CutShort("tone44k_stereo.flac"), "cut.flac", 22050, 0, 0},
+        // Its sound chunk announces 2205 frames; the library counts those there.
+        ShortFile{"AiffCutShort", damagedfixtures::CutShort("tone44k_stereo.aiff"), "cut.aiff", 2205, 0, 0},
+        ShortFile{"OggWithItsEndDamaged", damagedfixtures::OggWithItsEndDamaged(), "end.ogg", -1, 0, 0},
+        ShortFile{"TwentyFourBitWavCutShort", CutAt(Wide(2, 44100, 24, 4410), 44 + 6 * 2205), "cut24.wav", 0, 6 * 2205,
+                  0.05},
+        ShortFile{"Rf64CutShort",
+                  CutAt(Rf64(Fmt(2, 44100, 24), IntegerSamples(Sine(4410, 2, 44100), 24), 6), 80 + 6 * 2205),
+                  "cut.rf64", 0, 6 * 2205, 0.05}),
+    [](const testing::TestParamInfo<ShortFile>& info) { return std::string(info.param.name); });
 
 TEST(DecodedFiles, RestartReadsTheSameSamplesAgain) {
   TempFolder folder;

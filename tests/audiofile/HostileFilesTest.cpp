@@ -3,6 +3,7 @@
 // file really has.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "FileErrors.h"
@@ -38,16 +39,16 @@ TEST_P(RefusedRates, AreRefusedByTheConvertingInputBeforeAnythingIsSized) {
   EXPECT_THROW(input.Restart(), EReadError);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Headers, RefusedRates,
-    testing::Values(
-        RefusedRate{"HugeRate", HugeRateWav(), " sample rate 1000000000 Hz not supported (1 to 768000 Hz)"},
-        RefusedRate{"ExtensibleHugeRate", ExtensibleHugeRateWav(),
-                    " sample rate 4294967295 Hz not supported (1 to 768000 Hz)"},
-        RefusedRate{"JustAboveTheHighestRate", Riff(Fmt(1, 768001) + Data(Ramp(100))),
-                    " sample rate 768001 Hz not supported (1 to 768000 Hz)"},
-        RefusedRate{"RateZero", Riff(Fmt(1, 0) + Data(Ramp(100))), " sample rate 0 Hz not supported (1 to 768000 Hz)"}),
-    [](const testing::TestParamInfo<RefusedRate>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Headers, RefusedRates,
+                         testing::Values(RefusedRate{"HugeRate", HugeRateWav(),
+                                                     " sample rate 1000000000 Hz not supported (1 to 768000 Hz)"},
+                                         RefusedRate{"ExtensibleHugeRate", ExtensibleHugeRateWav(),
+                                                     " sample rate 4294967295 Hz not supported (1 to 768000 Hz)"},
+                                         RefusedRate{"JustAboveTheHighestRate", Riff(Fmt(1, 768001) + Data(Ramp(100))),
+                                                     " sample rate 768001 Hz not supported (1 to 768000 Hz)"},
+                                         RefusedRate{"RateZero", Riff(Fmt(1, 0) + Data(Ramp(100))),
+                                                     " sample rate 0 Hz not supported (1 to 768000 Hz)"}),
+                         [](const testing::TestParamInfo<RefusedRate>& info) { return info.param.name; });
 
 // A byte rate beyond 16-bit stereo at the highest rate, where nothing checks
 // it against the rest, is refused by the WAV path before anything is sized
@@ -83,8 +84,18 @@ TEST(HostileFiles, TheHighestRateIsStillConverted) {
 struct ShortData {
   const char* name;
   std::string bytes;
-  std::int32_t frames;  // what the file holds
+  std::int32_t frames;         // what the file holds
+  std::uint64_t missingBytes;  // what its data chunk announces beyond the end
+  double missingSeconds;
 };
+
+// What a reader tells of the data announced beyond the file's end.
+void ExpectMissing(const std::optional<MissingData>& missing, const ShortData& c) {
+  ASSERT_EQ(missing.has_value(), c.missingBytes > 0);
+  if (!missing) return;
+  EXPECT_EQ(missing->Bytes, c.missingBytes);
+  EXPECT_DOUBLE_EQ(missing->Seconds, c.missingSeconds);
+}
 
 class DataBeyondTheEnd : public testing::TestWithParam<ShortData> {};
 
@@ -110,6 +121,7 @@ TEST_P(DataBeyondTheEnd, TheWavReaderCountsTheFramesThere) {
   EXPECT_EQ(wave.Progress(), 100);
   EXPECT_EQ(wave.ReadSamples(block.data(), 4095), 0);
   EXPECT_EQ(channels, GetParam().frames == 4410 ? 2 : 1);
+  ExpectMissing(wave.DataBeyondEnd(), GetParam());
 }
 
 TEST_P(DataBeyondTheEnd, TheConvertingInputMeasuresTheBytesThere) {
@@ -125,11 +137,13 @@ TEST_P(DataBeyondTheEnd, TheConvertingInputMeasuresTheBytesThere) {
   EXPECT_EQ(frames, GetParam().frames);
   EXPECT_TRUE(input.EndOfData());
   EXPECT_EQ(input.Progress(), 100);
+  ExpectMissing(input.DataBeyondEnd(), GetParam());
+  EXPECT_FALSE(input.EndedBeforeAnnounced()) << "a WAV file that is read to the end of its bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DataBeyondTheEnd,
-                         testing::Values(ShortData{"StreamingSizes", StreamingSizesWav(), 4410},
-                                         ShortData{"DataBeyondTheEnd", DataBeyondTheEndWav(), 22050}),
+                         testing::Values(ShortData{"StreamingSizes", StreamingSizesWav(), 4410, 0, 0},
+                                         ShortData{"DataBeyondTheEnd", DataBeyondTheEndWav(), 22050, 44100, 0.5}),
                          [](const testing::TestParamInfo<ShortData>& info) { return info.param.name; });
 
 }  // namespace

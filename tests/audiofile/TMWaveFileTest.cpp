@@ -427,6 +427,7 @@ TEST_F(WaveFileTest, ALargeFileReadsBackThroughTheWavReader) {
   read.resize(samples.size());
   EXPECT_TRUE(read == samples);
   EXPECT_TRUE(in.EndOfData());
+  EXPECT_FALSE(in.DataBeyondEnd());
   EXPECT_TRUE(in.Restart()) << "the header it was opened with still holds";
 }
 
@@ -471,12 +472,14 @@ TEST_P(Rf64BeyondFourGiB, OpensAtItsDs64SizesThroughBothReaders) {
   EXPECT_TRUE(wave.SeekFrame(wave.TotalFrames() - 3));
   EXPECT_EQ(wave.ReadBlock16(first, 7, true), 3);
   EXPECT_TRUE(wave.EndOfData());
+  EXPECT_FALSE(wave.DataBeyondEnd());
 
   TMacmMP3In in;
   in.SetFileName(path);
   EXPECT_EQ(in.SourceFormatTag(), 1);
   EXPECT_EQ(in.SourceSamplesPerSec(), 44100);
   EXPECT_EQ(in.DataLength(), std::int64_t(dataSize));
+  EXPECT_FALSE(in.DataBeyondEnd());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "DamagedFixtures.h"
 #include "EngineFixture.h"
+#include "WideFixtures.h"
 
 namespace {
 
@@ -96,6 +98,23 @@ TEST_F(EngineTest, ASourceDeletedAfterOpeningConvertsInFullFromTheOpenFile) {
 
 // ---- Sources that fail the operations reading them whole ----------------------------
 
+// The three operations that read the whole source.
+enum class Operation { Convert, Scan, Measure };
+
+const char* NameOf(Operation operation) {
+  switch (operation) {
+    case Operation::Convert:
+      return "Convert";
+    case Operation::Scan:
+      return "Scan";
+    case Operation::Measure:
+      return "Measure";
+  }
+  return "";
+}
+
+const auto kOperations = testing::Values(Operation::Convert, Operation::Scan, Operation::Measure);
+
 struct SourceFailure {
   const char* name;
   const char* file;
@@ -104,27 +123,36 @@ struct SourceFailure {
   // given round of the operation's event pumping.
   std::function<void(const std::string& source)> change;
   int atPump;
-  const char* step;  // what the failure says of the source
+  testing::Matcher<std::string> step;  // what the failure says of the source
   bool alreadyReported;
 };
 
-class SourceFailures : public EngineTest, public testing::WithParamInterface<std::tuple<SourceFailure, bool>> {
+class SourceFailures : public EngineTest, public testing::WithParamInterface<std::tuple<SourceFailure, Operation>> {
  protected:
-  // Runs the conversion (or the scan) over an existing target.
+  // Runs the operation (a conversion over an existing target).
   TaskResult Run(const std::string& source, const std::string& target) {
-    const auto& [c, convert] = GetParam();
+    const auto& [c, operation] = GetParam();
     if (c.change && c.atPump == 0) c.change(source);
     int pumps = 0;
     ConvertHooks hooks;
     hooks.PumpMessages = [&, change = c.change, at = c.atPump] {
       if (change && ++pumps == at) change(source);
     };
-    return convert ? Convert(target, hooks) : Scan(hooks);
+    Loudness loudness;
+    switch (operation) {
+      case Operation::Convert:
+        return Convert(target, hooks);
+      case Operation::Scan:
+        return Scan(hooks);
+      case Operation::Measure:
+        return engine.Measure(2, control.Filter, hooks, loudness);
+    }
+    return TaskResult::Done();
   }
 };
 
 TEST_P(SourceFailures, FailTheOperationAndLeaveTheTargetAndTheLevelAsTheyWere) {
-  const auto& [c, convert] = GetParam();
+  const auto& [c, operation] = GetParam();
   const std::string source = c.make(folder);
   Open(source);
   const std::string target = folder.Write("out.wav", "precious");
@@ -132,7 +160,9 @@ TEST_P(SourceFailures, FailTheOperationAndLeaveTheTargetAndTheLevelAsTheyWere) {
   const int levelBefore = level.Position();
   const TaskResult result = Run(source, target);
   ASSERT_TRUE(result.IsFailed());
-  EXPECT_EQ(result.Reason().OneLine(), source + " " + c.step);
+  EXPECT_EQ(result.Reason().File, source);
+  EXPECT_THAT(result.Reason().Step, c.step);
+  EXPECT_EQ(result.Reason().SystemText, "");
   EXPECT_EQ(result.AlreadyReported(), c.alreadyReported);
   EXPECT_EQ(ReadAll(target), "precious");
   for (const std::string& name : Names()) EXPECT_TRUE(before.count(name)) << name << ": no temporary file left";
@@ -142,29 +172,141 @@ TEST_P(SourceFailures, FailTheOperationAndLeaveTheTargetAndTheLevelAsTheyWere) {
 
 void Shorten(const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 44 + 4 * 5000), 0); }
 
+// Noise over the middle of the file, in place: a size and a header as
+// they were.
+void WriteNoiseOver(const std::string& path) {
+  WriteOver(path, static_cast<off_t>(std::filesystem::file_size(path) / 2), std::string(4000, '\x7F'));
+}
+
+// A 24-bit file, read through the converting input, dated back.
+std::string TwentyFourBitWav(TempFolder& folder) {
+  const std::string path = folder.Write(
+      "in24.wav",
+      Riff(Fmt(2, 44100, 24) + Chunk("data", widefixtures::IntegerSamples(widefixtures::Sine(44100, 2, 44100), 24))));
+  MakeOld(path);
+  return path;
+}
+
+const auto kChanged = testing::Eq("has changed since it was opened");
+// The seconds read depend on where the decoder stops in the part left.
+const auto kHalfSecondCutShort =
+    testing::MatchesRegex("is damaged or cut short: only 0\\.[0-9]{3} s of the 0\\.500 s it announces could be read");
+
 INSTANTIATE_TEST_SUITE_P(
     Sources, SourceFailures,
     testing::Combine(
         testing::Values(
             SourceFailure{"DamagedFlac", "damaged.flac",
                           [](TempFolder& f) { return f.Write("damaged.flac", DamagedFlac()); }, nullptr, 0,
-                          "could not be converted to its end", true},
+                          testing::Eq("could not be converted to its end"), true},
             SourceFailure{"WavWrittenOverInPlace", "in.wav",
                           [](TempFolder& f) { return f.Write("in.wav", Wav(2, Ramp(2 * 44100 * 3))); },
                           [](const std::string& path) { std::ofstream(path, std::ios::binary) << OtherFormatWav(); }, 0,
-                          "has changed since it was opened", false},
+                          kChanged, false},
             // Longer than the conversion's ring, so that the cut comes before the
             // reading reaches the end.
             SourceFailure{"WavCutWhileRead", "in.wav",
                           [](TempFolder& f) { return f.Write("in.wav", Wav(2, Ramp(2 * 44100 * 10))); }, Shorten, 3,
-                          "has changed since it was opened", false},
+                          kChanged, false},
             SourceFailure{"DecodedSourceDeleted", "in.wav",
                           [](TempFolder& f) { return f.Write("in.wav", Riff(Fmt(2, 22050) + Data(Ramp(2 * 22050)))); },
                           [](const std::string& path) { std::filesystem::remove(path); }, 0,
-                          "can no longer be read from its start", false}),
-        testing::Bool()),
-    [](const testing::TestParamInfo<std::tuple<SourceFailure, bool>>& info) {
-      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Convert" : "Scan");
+                          testing::Eq("can no longer be read from its start"), false},
+            // Nothing in the header changes; the samples read are not the
+            // ones opened.
+            SourceFailure{"WavWrittenOverWithTheSameSize", "in.wav",
+                          [](TempFolder& f) {
+                            const std::string path = f.Write("in.wav", Wav(2, Ramp(2 * 44100)));
+                            MakeOld(path);
+                            return path;
+                          },
+                          WriteNoiseOver, 2, kChanged, false},
+            SourceFailure{"TwentyFourBitWavWrittenOverWithTheSameSize", "in24.wav", TwentyFourBitWav, WriteNoiseOver, 2,
+                          kChanged, false},
+            SourceFailure{"TwentyFourBitWavCutWhileRead", "in24.wav", TwentyFourBitWav,
+                          [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 10000), 0); }, 2, kChanged,
+                          false},
+            SourceFailure{"FlacCutWhileRead", "in.flac",
+                          [](TempFolder& f) { return f.Write("in.flac", Fixture("tone44k_stereo.flac")); },
+                          [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 6000), 0); }, 1, kChanged,
+                          false},
+            SourceFailure{"FlacCutShort", "cut.flac",
+                          [](TempFolder& f) { return f.Write("cut.flac", CutShort("tone44k_stereo.flac")); }, nullptr,
+                          0, kHalfSecondCutShort, false},
+            SourceFailure{
+                "AiffCutShort", "cut.aiff",
+                [](TempFolder& f) { return f.Write("cut.aiff", CutShort("tone44k_stereo.aiff")); }, nullptr, 0,
+                testing::MatchesRegex(
+                    "is damaged or cut short: only 0\\.[0-9]{3} s of the 0\\.050 s it announces could be read"),
+                false},
+            SourceFailure{"OggWithItsEndDamaged", "end.ogg",
+                          [](TempFolder& f) { return f.Write("end.ogg", OggWithItsEndDamaged()); }, nullptr, 0,
+                          testing::MatchesRegex("is damaged: its end could not be read, and [0-9.]+ s came before it"),
+                          false}),
+        kOperations),
+    [](const testing::TestParamInfo<std::tuple<SourceFailure, Operation>>& info) {
+      return std::string(std::get<0>(info.param).name) + NameOf(std::get<1>(info.param));
+    });
+
+// ---- WAV files cut short ------------------------------------------------------------
+
+struct CutWav {
+  const char* name;
+  std::string bytes;
+  std::uint64_t missingBytes;  // 0: the size tells no length
+  const char* missing;         // how the warning says it
+  std::size_t frames;          // what a conversion writes, at 44100 Hz
+};
+
+class WavFilesCutShort : public EngineTest, public testing::WithParamInterface<std::tuple<CutWav, Operation>> {};
+
+// A WAV file whose data chunk runs past the end of the file is read to the
+// end of the file, and the operation says how much was not there.
+TEST_P(WavFilesCutShort, AreReadToTheirEndWithAWarningOfWhatIsMissing) {
+  const auto& [c, operation] = GetParam();
+  const std::string source = folder.Write("cut.wav", c.bytes);
+  Open(source);
+  Loudness loudness;
+  const TaskResult result = operation == Operation::Convert ? Convert(folder.Path("out.wav"))
+                            : operation == Operation::Scan  ? Scan()
+                                                            : engine.Measure(2, control.Filter, {}, loudness);
+  ASSERT_TRUE(result.IsDone()) << result.Reason().OneLine();
+  if (c.missingBytes == 0) {
+    EXPECT_EQ(result.Warning().OneLine(), "");
+    EXPECT_FALSE(result.Missing());
+  } else {
+    EXPECT_EQ(result.Warning().OneLine(), source + " is cut short: its data chunk runs " + c.missing +
+                                              " past the end of the file; what is there was read");
+    ASSERT_TRUE(result.Missing());
+    EXPECT_EQ(result.Missing()->Bytes, c.missingBytes);
+  }
+  EXPECT_EQ(result.Reason().OneLine(), "");
+  if (operation == Operation::Convert) {
+    EXPECT_NEAR(double(std::filesystem::file_size(folder.Path("out.wav")) - 44) / 4, double(c.frames), 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WavFilesCutShort,
+    testing::Combine(
+        testing::Values(CutWav{"ReadDirectly", DataBeyondTheEndWav(), 44100, "0.500 s (44100 bytes)", 22050},
+                        CutWav{"AtAnotherRate", Riff(Fmt(1, 22050) + "data" + Le32(4 * 22050) + Samples(Ramp(22050))),
+                               44100, "1.000 s (44100 bytes)", 44100},
+                        CutWav{"TwentyFourBit",
+                               Riff(Fmt(2, 44100, 24) + "data" + Le32(6 * 4410) +
+                                    widefixtures::IntegerSamples(widefixtures::Sine(2205, 2, 44100), 24)),
+                               6 * 2205, "0.050 s (13230 bytes)", 2205},
+                        CutWav{
+                            "Rf64",
+                            widefixtures::Rf64(Fmt(2, 44100, 24),
+                                               widefixtures::IntegerSamples(widefixtures::Sine(4410, 2, 44100), 24), 6)
+                                .substr(0, 80 + 6 * 2205),
+                            6 * 2205, "0.050 s (13230 bytes)", 2205},
+                        // Left by a writer that streamed: no length to miss.
+                        CutWav{"StreamingSizes", StreamingSizesWav(), 0, "", 4410}),
+        kOperations),
+    [](const testing::TestParamInfo<std::tuple<CutWav, Operation>>& info) {
+      return std::string(std::get<0>(info.param).name) + NameOf(std::get<1>(info.param));
     });
 
 // ---- Conversion ---------------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -195,26 +196,37 @@ struct ShortSource {
   const char* count;  // the information's last two lines
   const char* time;
   std::size_t frames;
+  const char* missing;  // what the warning says is missing; nothing without a warning
 };
 
 class SizesBeyondTheEnd : public CliTest, public testing::WithParamInterface<ShortSource> {};
 
 // A data size beyond the file's end (streaming writers leave 0xFFFFFFFF)
-// is read as the bytes there are, in the information and the output.
+// is read as the bytes there are, in the information and the output; a
+// size that tells a length says how much of it was missing.
 TEST_P(SizesBeyondTheEnd, FollowTheBytesInTheFile) {
   const ShortSource& c = GetParam();
   const std::string path = folder.Write("short.wav", c.bytes);
   ASSERT_EQ(Run({"info", path}), 0) << err.str();
   EXPECT_NE(out.str().find(std::string(c.count) + "\n" + c.time + "\n"), std::string::npos) << out.str();
+  const std::string warning = *c.missing ? "Warning: " + path + " is cut short: its data chunk runs " + c.missing +
+                                               " past the end of the file; what is there was read\n"
+                                         : "";
   ASSERT_EQ(Run({"convert", path, folder.Path("out.wav")}), 0) << err.str();
   EXPECT_EQ(ReadAll(folder.Path("out.wav")).size(), 44 + 4 * c.frames);
+  EXPECT_EQ(err.str(), warning);
+  // Said once, though the scan and the conversion both read the file.
+  ASSERT_EQ(Run({"convert", path, folder.Path("out.wav"), "--force", "--auto-level"}), 0) << err.str();
+  EXPECT_EQ(err.str(), warning);
+  ASSERT_EQ(Run({"level", path, "--measure"}), 0) << err.str();
+  EXPECT_EQ(err.str(), warning);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SizesBeyondTheEnd,
                          testing::Values(ShortSource{"StreamingSizes", StreamingSizesWav(), "SampleCount:4410",
-                                                     "     time:0:00:00.100", 4410},
+                                                     "     time:0:00:00.100", 4410, ""},
                                          ShortSource{"DataBeyondTheEnd", DataBeyondTheEndWav(), "SampleCount:22050",
-                                                     "     time:0:00:00.500", 22050}),
+                                                     "     time:0:00:00.500", 22050, "0.500 s (44100 bytes)"}),
                          [](const testing::TestParamInfo<ShortSource>& info) { return info.param.name; });
 
 // The file changes under the command after it was opened, so that the
@@ -468,7 +480,44 @@ TEST_F(CliTest, TruncatedSourceConvertsTheFramesItHas) {
   const std::string cut = folder.Write("cut.wav", Riff(Fmt(2) + "data" + Le32(40000) + Samples(Music(1000, 2))));
   EXPECT_EQ(Run({"convert", cut, folder.Path("out.wav"), "--filter", "off", "--level", "100"}), 0);
   EXPECT_EQ(ReadAll(folder.Path("out.wav")), Wav(2, Music(1000, 2)));
+  EXPECT_EQ(err.str(), "Warning: " + cut +
+                           " is cut short: its data chunk runs 0.204 s (36000 bytes) past the end of the file; what is "
+                           "there was read\n");
 }
+
+struct ShortDecodedSource {
+  const char* name;
+  std::string bytes;
+  const char* file;
+  const char* reason;  // after the file's name, a pattern
+};
+
+class DecodedSourcesThatEndEarly : public CliTest, public testing::WithParamInterface<ShortDecodedSource> {};
+
+// Fewer frames than a file announces is a failure, for every command: an
+// existing output stays as it was.
+TEST_P(DecodedSourcesThatEndEarly, FailTheCommandWithTheReason) {
+  const ShortDecodedSource& c = GetParam();
+  const std::string path = folder.Write(c.file, c.bytes);
+  const std::string output = folder.Write("out.wav", "precious");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"convert", path, output, "--force"}, std::vector<std::string>{"level", path}}) {
+    EXPECT_EQ(Run(args), kExitFailure) << args[0];
+    EXPECT_THAT(err.str(), testing::MatchesRegex(path + " " + c.reason + "\n")) << args[0];
+    EXPECT_EQ(out.str(), "") << args[0];
+  }
+  EXPECT_EQ(ReadAll(output), "precious");
+  EXPECT_EQ(Names(folder.Path("")), (std::set<std::string>{c.file, "in.wav", "out.wav"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DecodedSourcesThatEndEarly,
+    testing::Values(ShortDecodedSource{"FlacCutShort", damagedfixtures::CutShort("tone44k_stereo.flac"), "cut.flac",
+                                       "is damaged or cut short: only 0\\.[0-9]{3} s of the 0\\.500 s it announces "
+                                       "could be read"},
+                    ShortDecodedSource{"OggWithItsEndDamaged", damagedfixtures::OggWithItsEndDamaged(), "end.ogg",
+                                       "is damaged: its end could not be read, and [0-9.]+ s came before it"}),
+    [](const testing::TestParamInfo<ShortDecodedSource>& info) { return info.param.name; });
 
 // --- Sources that fail after they were opened ------------------------------------
 
