@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ConvertingInputBlocks.h"
 #include "FileErrors.h"
 #include "FuzzCheck.h"
 #include "FuzzFiles.h"
@@ -24,20 +25,13 @@ void Convert(const std::string& path, std::size_t size) {
     // compressed file holds in fewer bytes; any other data region lies in
     // the file.
     FUZZ_CHECK(input.DataLength() >= 0);
-    FUZZ_CHECK(input.Kind() == TMacmMP3In::SourceKind::Decoded || input.DataLength() <= static_cast<std::int64_t>(size));
+    FUZZ_CHECK(input.Kind() == TMacmMP3In::SourceKind::Decoded ||
+               input.DataLength() <= static_cast<std::int64_t>(size));
     input.SourceFormatTag();
     input.SourceChannels();
     if (!input.Restart()) return;
     FUZZ_CHECK(input.DataPosition() == 0);
-    std::int16_t block[4096];
-    for (int n = 0; n < kMaxBlocks && !input.EndOfData(); ++n) {
-      for (std::int16_t& sample : block) sample = 0x5A5A;
-      const int frames = input.ReadSamples(block, 4095);
-      FUZZ_CHECK(frames >= 0 && frames <= 2048);
-      for (int i = frames * 2; i < 4096; ++i) FUZZ_CHECK(block[i] == 0);
-      FUZZ_CHECK(input.Progress() >= 0);
-      FUZZ_CHECK(input.DataPosition() <= input.DataLength());
-    }
+    ReadCheckedBlocks(input, kMaxBlocks);
   } catch (const EFilerError&) {
   }
 }
