@@ -4,14 +4,24 @@
 // 80-byte RF64 header (the one this program writes) would end its data, so
 // that a reader that took that size would find them. No run needs more
 // than a few pages of memory: the rest of the file is holes.
+//
+// Holes read as zeros, and a header walk through gigabytes of them, eight
+// bytes a chunk, takes minutes, as it would in a real file. The front ends
+// give such an opening up when the user stops it; here a watchdog stops it
+// after a while, through the readers' stop flags.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "ConvertingInputBlocks.h"
 #include "FileErrors.h"
@@ -27,6 +37,32 @@ constexpr std::int64_t kPlaceholderEnd = TMWaveFile::kLargeHeaderSize + std::int
 constexpr std::size_t kTail = 16;
 constexpr int kMaxBlocks = 20;
 
+// Sets `stop` once a run has taken `patience`, unless it ended before.
+class Watchdog {
+ public:
+  Watchdog(std::atomic<bool>& stop, std::chrono::milliseconds patience)
+      : thread_([this, &stop, patience] {
+          std::unique_lock lock(mutex_);
+          if (!ended_.wait_for(lock, patience, [this] { return done_; })) stop = true;
+        }) {}
+  ~Watchdog() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
 // The input at the start and its tail at the placeholder's end; returns the
 // file's length.
 std::int64_t Spread(const std::string& path, const std::uint8_t* data, std::size_t size) {
@@ -40,14 +76,11 @@ std::int64_t Spread(const std::string& path, const std::uint8_t* data, std::size
   return length;
 }
 
-void ReadDirectly(const std::string& path, std::int64_t length) {
+void ReadDirectly(const std::string& path, std::int64_t length, const std::atomic<bool>& stop) {
   TMWaveFile wave;
   wave.SetFileName(path);
-  try {
-    wave.OpenRead();
-  } catch (const EFilerError&) {
-    return;
-  }
+  wave.SetStopFlag(&stop);
+  wave.OpenRead();
   FUZZ_CHECK(wave.OpenMode() == TMWaveFile::kReading);
   const std::int64_t frames = wave.TotalFrames();
   FUZZ_CHECK(frames >= 0 && wave.DataLength() == frames);
@@ -71,16 +104,23 @@ void ReadDirectly(const std::string& path, std::int64_t length) {
   FUZZ_CHECK(wave.Restart());
 }
 
-void ReadConverted(const std::string& path, std::int64_t length) {
+void ReadConverted(const std::string& path, std::int64_t length, const std::atomic<bool>& stop) {
   TMacmMP3In input;
   input.SetFileName(path);
+  input.SetStopFlag(&stop);
+  if (!input.OpenSource()) return;
+  FUZZ_CHECK(input.DataLength() >= 0);
+  FUZZ_CHECK(input.Kind() == TMacmMP3In::SourceKind::Decoded || input.DataLength() <= length);
+  if (const std::optional<MissingData>& missing = input.DataBeyondEnd()) FUZZ_CHECK(missing->Bytes > 0);
+  if (!input.Restart()) return;
+  ReadCheckedBlocks(input, kMaxBlocks);
+}
+
+// A run of one reader: its errors (a header refused, a stop) end it.
+template <typename Read>
+void Guarded(const Read& read) {
   try {
-    if (!input.OpenSource()) return;
-    FUZZ_CHECK(input.DataLength() >= 0);
-    FUZZ_CHECK(input.Kind() == TMacmMP3In::SourceKind::Decoded || input.DataLength() <= length);
-    if (const std::optional<MissingData>& missing = input.DataBeyondEnd()) FUZZ_CHECK(missing->Bytes > 0);
-    if (!input.Restart()) return;
-    ReadCheckedBlocks(input, kMaxBlocks);
+    read();
   } catch (const EFilerError&) {
   }
 }
@@ -91,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static FuzzFiles files;
   const std::string path = files.Write("input.wav", data, size);
   const std::int64_t length = Spread(path, data, size);
-  ReadDirectly(path, length);
-  ReadConverted(path, length);
+  std::atomic<bool> stop{false};
+  const Watchdog watchdog(stop, std::chrono::seconds(2));
+  Guarded([&] { ReadDirectly(path, length, stop); });
+  Guarded([&] { ReadConverted(path, length, stop); });
   return 0;
 }
