@@ -140,7 +140,13 @@ void WindowTasks::Convert(const std::optional<Engine::LoudnessGoal>& goal) {
   if (clippedBlocks_ > 0) {
     said << (clippedBlocks_ == 1 ? tr("clipped in 1 block") : tr("clipped in %1 blocks").arg(clippedBlocks_));
   }
-  if (!said.isEmpty()) view_.SetMessageText(said.join(QStringLiteral("; ")));
+  SayDone(result, said);
+}
+
+void WindowTasks::SayDone(const TaskResult& result, QStringList reports) {
+  // Data missing from the source comes before all else.
+  if (const QString warning = WindowMessages::WarningText(result); !warning.isEmpty()) reports.prepend(warning);
+  if (!reports.isEmpty()) view_.SetMessageText(reports.join(QStringLiteral("; ")));
 }
 
 QString WindowTasks::LoudnessText(const Loudness& loudness) {
@@ -229,7 +235,8 @@ void WindowTasks::AutoLevel() {
     result = TaskResult::Failed(ExplainError(error, {}));
   }
   EndTask(result);
-  if (result.IsDone() && !autoLevelReport_.isEmpty()) view_.SetMessageText(autoLevelReport_);
+  if (!result.IsDone()) return;
+  SayDone(result, autoLevelReport_.isEmpty() ? QStringList() : QStringList{autoLevelReport_});
 }
 
 TaskResult WindowTasks::ScanInputLevel() {

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,9 @@ class WindowTasks {
   // Ends it: commands back, the reader rewound, and a failure shown in
   // status panel 0.
   void EndTask(const TaskResult& result);
+  // Status panel 0 after an operation was done: what its source lacked,
+  // then `reports`.
+  void SayDone(const TaskResult& result, QStringList reports);
   // A progress bar over status panel 0.
   std::unique_ptr<QProgressBar> CreateStatusProgress(bool smooth);
   // Runs an engine operation with the window marked working (Play hidden),

@@ -18,7 +18,8 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(wave_file converting_input mp3_frame_search sndfile_decoder settings_text mimeapps_list)
+  targets=(wave_file converting_input mp3_frame_search sndfile_decoder settings_text mimeapps_list cli_options
+    rf64_sparse_file mp3_stream_decoding)
 fi
 
 scripts/setup.sh

@@ -338,7 +338,7 @@ TEST_P(FailingSourceTest, LeavesTheTargetAndTheLevelAsTheyWereAndSaysWhy) {
   files.removeAll(QStringLiteral("ruvowf.sys"));
   EXPECT_EQ(files.size(), 2) << "no temporary file left: " << files.join(u' ').toStdString();
   EXPECT_EQ(w.View().TrackBar1->Position(), 17) << "no level from part of the file";
-  EXPECT_EQ(w.Message(), source + QString::fromLatin1(c.Says));
+  EXPECT_EQ(w.Message().toStdString(), (source + QString::fromLatin1(c.Says)).toStdString());
   EXPECT_EQ(services_.Messages.size(), c.MessageBox ? 1 : 0) << services_.Messages.join(u'|').toStdString();
   EXPECT_FALSE(w.TaskRunning());
   EXPECT_TRUE(w.View().Open1->isEnabled());
@@ -350,11 +350,39 @@ INSTANTIATE_TEST_SUITE_P(
                                                        "", " could not be converted to its end", true},
                                          FailingSource{"WavWrittenOver", "song.wav", Wav(2, Ramp(2 * 44100 * 2)),
                                                        damagedfixtures::OtherFormatWav(),
-                                                       " has changed since it was opened", false}),
+                                                       " has changed since it was opened", false},
+                                         FailingSource{"FlacCutShort", "cut.flac",
+                                                       damagedfixtures::CutShort("tone44k_stereo.flac"), "",
+                                                       " is damaged or cut short: only 0.279 s of the 0.500 s "
+                                                       "it announces could be read",
+                                                       false}),
                        ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<FailingSource, bool>>& info) {
       return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) ? "Convert" : "AutoLevel");
     });
+
+// A WAV file whose data runs past its end is read to the end, and the
+// status says how much was not there, before anything else.
+class CutWavTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CutWavTest, IsReadToItsEndAndTheStatusSaysWhatWasMissing) {
+  const bool convert = GetParam();
+  WindowDriver& w = CreateWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("cut.wav"), wavefixtures::DataBeyondTheEndWav())));
+  const QString target = FilePath(QStringLiteral("out.wav"));
+  services_.FilesToSave.push_back(target);
+  Click(w, convert ? w.View().Execute : w.View().AutoLevel);
+  EXPECT_TRUE(w.Message().startsWith(QStringLiteral(
+      "cut.wav is cut short: its data chunk runs 0.500 s (44100 bytes) past the end of the file; what is there "
+      "was read")))
+      << w.Message().toStdString();
+  if (convert) EXPECT_EQ(ReadBytes(target).size(), 44 + 22050 * 4);
+  EXPECT_TRUE(services_.Messages.isEmpty()) << services_.Messages.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tasks, CutWavTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "Convert" : "AutoLevel";
+});
 
 // ---- Nothing replaces the source while a task reads it ----
 
