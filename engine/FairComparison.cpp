@@ -8,6 +8,13 @@ FairComparison::FairComparison(int channels)
       input_(channels, LoudnessMeter::Extent::ShortTerm),
       output_(channels, LoudnessMeter::Extent::ShortTerm) {}
 
+void FairComparison::Reset() {
+  input_.Reset();
+  output_.Reset();
+  gainDb_ = 0;
+  gainKnown_ = false;
+}
+
 void FairComparison::BeforeFilter(const std::int16_t* frames, int count) {
   input_.Add(frames, static_cast<std::size_t>(count));
 }

@@ -12,6 +12,9 @@ class FairComparison {
  public:
   explicit FairComparison(int channels);
 
+  // As new: nothing metered, no gain known.
+  void Reset();
+
   // Each block before the filter, whether it is on or off.
   void BeforeFilter(const std::int16_t* frames, int count);
   // The same block after the filter. `level` is the input level the
