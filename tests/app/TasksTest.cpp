@@ -376,7 +376,9 @@ TEST_P(CutWavTest, IsReadToItsEndAndTheStatusSaysWhatWasMissing) {
       "cut.wav is cut short: its data chunk runs 0.500 s (44100 bytes) past the end of the file; what is there "
       "was read")))
       << w.Message().toStdString();
-  if (convert) EXPECT_EQ(ReadBytes(target).size(), 44 + 22050 * 4);
+  if (convert) {
+    EXPECT_EQ(ReadBytes(target).size(), 44 + 22050 * 4);
+  }
   EXPECT_TRUE(services_.Messages.isEmpty()) << services_.Messages.join(u'|').toStdString();
 }
 
