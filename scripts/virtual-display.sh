@@ -25,9 +25,10 @@ Xvfb "$DISPLAY" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
 virtual_display_server=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$virtual_display_number" ] && break; sleep 0.1; done
 
-# The built program, installed in the private home, so it shows its window
-# rather than the setup dialog.
-program=$(scripts/install-built.sh)
+# The built program (of $build_dir when the sourcing script sets it, else of
+# build/), installed in the private home, so it shows its window rather than
+# the setup dialog.
+program=$(scripts/install-built.sh "${build_dir:-build}")
 
 # Starts a program in the background on the display; it is stopped at exit.
 # The pid is in $!.

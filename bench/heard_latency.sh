@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# How soon a move of the Input Level slider is heard, the way a user hears
+# it: the real window plays a steady tone through a private PulseAudio
+# server whose pipe sink keeps real time, while keys move the slider at
+# random moments. For each move it prints the time from the key to the
+# first change of level in what the server played, then the median and the
+# worst; then the dropouts while it played (silence over 5 ms) and the
+# stalls of the server's own output (over 30 ms, which a sound card would
+# have heard as dropouts too), and the buffer the server granted the
+# program's stream.
+#   bench/heard_latency.sh [MOVES] [BUILD_DIR]
+#   HEARD_LATENCY_HOG=1 bench/heard_latency.sh    # with every core busy
+# MOVES defaults to 20. Uses the program built in BUILD_DIR (build/ by
+# default, relative to the source folder); run scripts/build.sh first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+moves=${1:-20}
+build_dir=${2:-build}
+source scripts/virtual-display.sh
+
+hogs=()
+heard_latency_stop() {
+  local pid
+  for pid in "${hogs[@]}" ${program_pid:-} ${recorder:-} ${pulse:-}; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  virtual_display_stop
+}
+trap heard_latency_stop EXIT
+
+# The server, only for this run: its socket and FIFO live in $work, and it
+# loads nothing but the two modules, so no other sink can take the stream.
+# The pipe sink paces itself by the system clock, as a sound card would by
+# its own. Root is fine for a server in user mode; it warns, that is all.
+export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse-native
+mkfifo "$work/sink.fifo"
+env -u DISPLAY pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+  --log-target="file:$work/pulseaudio.log" \
+  -L "module-native-protocol-unix socket=${PULSE_SERVER#unix:} auth-anonymous=1" \
+  -L "module-pipe-sink file=$work/sink.fifo sink_name=heard rate=44100 channels=2 format=s16le use_system_clock_for_timing=yes" &
+pulse=$!
+for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl set-default-sink heard
+# A desktop server's sink thread runs at real-time priority (rtkit grants
+# it); the pipe sink does not ask for it, so it is given here.
+for task in /proc/"$pulse"/task/*; do
+  [ "$(cat "$task/comm")" != pipe-sink ] || chrt -r -p 5 "${task##*/}"
+done
+
+# The reader at real-time priority: a hog must not delay it, or the sound
+# would look late when only the measurement was.
+chrt -f 10 python3 bench/heard_latency.py record "$work/sink.fifo" "$work/heard" &
+recorder=$!
+
+# 441 Hz: a period of exactly 100 frames, the window the level is taken
+# over. No dither, so the level is steady to the last bit.
+sox -n -r 44100 -b 16 -c 2 -D "$work/tone.wav" synth $((moves * 2 + 20)) sine 441 vol 0.3
+
+if [ -n "${HEARD_LATENCY_HOG:-}" ]; then
+  if command -v stress-ng >/dev/null; then
+    stress-ng --cpu "$(nproc)" --quiet &
+    hogs+=("$!")
+  else
+    for _ in $(seq "$(nproc)"); do
+      bash -c 'while :; do :; done' &
+      hogs+=("$!")
+    done
+  fi
+fi
+
+SDL_AUDIODRIVER=pulseaudio "$program" "$work/tone.wav" 2>"$work/program.err" &
+program_pid=$!
+window=$(virtual_display_wait_window 'Ruvo for Wave File') || { echo "heard_latency: the window did not appear" >&2; exit 1; }
+sleep 2  # it plays on the first timer tick; let the start-up ramp pass
+
+# What the server holds of the stream (Buffer Latency) and what its sink
+# holds ahead of that (Sink Latency). Both move as the stream refills: the
+# largest of ten looks, 0.1 s apart.
+for _ in $(seq 10); do pactl list sink-inputs; sleep 0.1; done |
+  awk '/Buffer Latency:/ && $3 > b { b = $3 } /Sink Latency:/ && $3 > s { s = $3 }
+    END { printf "buffer granted by the server: %.1f ms for the stream, %.1f ms in the sink\n", b / 1000, s / 1000 }'
+
+# The window opens with the focus on the position bar; one Tab takes it to
+# the Input Level slider.
+python3 bench/heard_latency.py press "$window" "$moves" 1 "$work/heard"
+sleep 2  # the last move's way to the speaker
+kill "$recorder"
+wait "$recorder" || true
+recorder=""
+python3 bench/heard_latency.py analyse "$work/heard"
+if [ -s "$work/program.err" ]; then
+  echo "the program printed:"
+  cat "$work/program.err"
+fi
