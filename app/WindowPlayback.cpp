@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -42,7 +43,9 @@ QString TimeText(std::int64_t frames) {
 }  // namespace
 
 WindowPlayback::WindowPlayback(WindowModel& model, WindowView& view, WindowMessages& messages)
-    : model_(model), view_(view), messages_(messages), chain_(model.Source) {
+    : model_(model), view_(view), messages_(messages), chain_(model.Source), shaper_(chain_.Late()) {
+  MWaveOut1.SetShaper(&shaper_);
+  model_.Control.ParametersApplied = [this] { chain_.Publish(); };
   MWaveOut1.SetChannnels(mwStereo);
   MWaveOut1.SetBitsPerSample(16);
   MWaveOut1.SetBufSize1(4096);
@@ -58,6 +61,7 @@ WindowPlayback::WindowPlayback(WindowModel& model, WindowView& view, WindowMessa
 }
 
 WindowPlayback::~WindowPlayback() {
+  model_.Control.ParametersApplied = nullptr;
   MWaveOut1.OnNewData = nullptr;
   MWaveOut1.OnDataEnd = nullptr;
   MWaveOut1.OnDeviceLost = nullptr;
@@ -91,7 +95,10 @@ void WindowPlayback::PlayStart() {
       MWaveOut1.SetBufSize1(static_cast<std::uint16_t>(MWaveOut1.SamplesPerSec() / 10));
     }
     ChooseOutput();
+    seekFading_ = false;
     chain_.Start(model_.Control, format.Channels, view_.FairComparison1->isChecked());
+    shaper_.Channels = format.Channels == 1 ? 1 : 2;
+    clipsShown_ = 0;
     // The state word changes before the device opens: a source that ends
     // within the first blocks has already said "stop" when enabling returns.
     const QString previousState = view_.StatusBar1->PanelText(1);
@@ -107,31 +114,78 @@ void WindowPlayback::PlayStart() {
 
 void WindowPlayback::MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveHDR& Dhdr, bool& uf) {
   deviceAskedForData_ = true;
+  // Nothing more is read once a stop is asked: what the device holds is
+  // fading out, and the next Play reads from where the sound stopped.
+  if (model_.StopRequested) return;
   const int channels = Sender.Channnels() == mwStereo ? 2 : 1;
-  if (const std::optional<std::int64_t> seek = std::exchange(pendingSeek_, std::nullopt)) {
-    if (!MoveTo(*seek)) {
-      uf = false;
-      return;
-    }
-    // A fresh start there, as Play gives one.
-    model_.ApplyFilterMode(view_.FilterModeOne());
-    chain_.Start(model_.Control, channels, view_.FairComparison1->isChecked());
+  ShowClipsHeard();
+  const WaveDevice* device = MWaveOut1.DeviceHandle();
+  if (device && device->Starvations() > 0 && pieceFrames_ < kLargestPieceFrames && !growing_) {
+    growing_ = true;
+    QTimer::singleShot(0, &messages_.Window(), [this] { GrowBuffer(); });
   }
-  const PlaybackChain::Block block = chain_.Next(Dhdr.Samples16(), Siz, channels, model_.StopRequested);
+  // While a seek fades the sound out, the device holds blocks from the old
+  // place: the reader goes on there until the device lets go of them.
+  if (!seekFading_) {
+    if (const std::optional<std::int64_t> seek = std::exchange(pendingSeek_, std::nullopt)) {
+      if (!MoveTo(*seek)) return;
+      // A fresh start there, as Play gives one.
+      model_.ApplyFilterMode(view_.FilterModeOne());
+      chain_.Start(model_.Control, channels, view_.FairComparison1->isChecked());
+      clipsShown_ = 0;
+    }
+  }
+  const PlaybackChain::Block block = chain_.Next(Dhdr.Samples16(), Siz, channels);
   if (block.Result.IsFailed()) {
-    uf = false;
     messages_.ShowOnce(QString(), QString::fromLocal8Bit(block.Result.Reason().Text("\r\n")));
     return;
   }
-  if (!model_.StopRequested) ShowPosition();
-  if (block.Clipped) {
-    view_.LightOverflowLamp();
-    if (!model_.StopRequested) MarkClip();
-  }
-  uf = block.Frames > 0 && !model_.StopRequested;
+  TagOf(Dhdr) = block.Tag;
+  ShowPosition();
+  uf = block.Frames > 0;
+}
+
+BlockTag& WindowPlayback::TagOf(TMWaveHDR& block) {
+  int index = 0;
+  while (index + 1 < TMWaveS::kMaxBlocks && MWaveOut1.Blocks(index) != &block) ++index;
+  BlockTag& tag = tags_[static_cast<std::size_t>(index)];
+  block.Header.User = reinterpret_cast<std::uintptr_t>(&tag);
+  return tag;
+}
+
+void WindowPlayback::Shaper::Shape(const WaveHeader& block, std::uint32_t offset, std::byte* out,
+                                   std::uint32_t bytes) noexcept {
+  const auto* tag = reinterpret_cast<const BlockTag*>(block.User);
+  if (!tag) return;
+  const std::uint32_t frameBytes = 2u * static_cast<std::uint32_t>(Channels);
+  late_.Shape(reinterpret_cast<std::int16_t*>(out), static_cast<int>(bytes / frameBytes), *tag,
+              static_cast<int>(offset / frameBytes));
+}
+
+void WindowPlayback::GrowBuffer() {
+  growing_ = false;
+  if (!Playing() || model_.Busy()) return;
+  // The device's own choice is 1024 frames at 44100 Hz.
+  pieceFrames_ = pieceFrames_ == 0 ? 2048 : 2 * pieceFrames_;
+  MWaveOut1.SetPieceFrames(pieceFrames_);
+  StopAndWait();
+  PlayStart();
+  view_.SetMessageText(tr("The sound system could not keep up; playing with a buffer of %1 ms.")
+                           .arg(pieceFrames_ * 1000 / std::max<std::uint32_t>(MWaveOut1.SamplesPerSec(), 1)));
+}
+
+void WindowPlayback::ShowClipsHeard() {
+  const LiveStage& late = chain_.Late();
+  const std::uint32_t clips = late.Clips();
+  if (clips == clipsShown_) return;
+  clipsShown_ = clips;
+  view_.LightOverflowLamp();
+  MarkClipAt(late.LastClipFrame());
 }
 
 void WindowPlayback::MWaveOut1DataEnd(TMWaveOut&) {
+  ShowClipsHeard();
+  seekFading_ = false;
   const std::optional<std::int64_t> seek = std::exchange(pendingSeek_, std::nullopt);
   if (seek && MoveTo(*seek) && !model_.StopRequested) {
     // The device ran out before it asked for a block from the new place
@@ -153,6 +207,7 @@ void WindowPlayback::OutputLost() {
   const QString chosen = ReadSetting(QStringLiteral("OutputDevice"));
   lostOutput_ = chosen;
   pendingSeek_.reset();
+  seekFading_ = false;
   AwaitingEnd = false;
   MWaveOut1.SetEnabled(false);
   view_.SetStateText(tr("stop"));
@@ -164,17 +219,36 @@ void WindowPlayback::OutputLost() {
 void WindowPlayback::StopAndWait() {
   AwaitingEnd = MWaveOut1.Enabled();
   model_.StopRequested = true;
-  chain_.FadeOutPending = true;
   struct ClearStopRequest {
     bool& flag;
     ~ClearStopRequest() { flag = false; }
   } clearStopRequest{model_.StopRequested};
   const Heartbeat heartbeat;
-  for (int i = 0; i < 1001; ++i) {
-    if (AwaitingEnd) HandleOneMessage();
+  std::optional<std::int64_t> resumeAt = std::exchange(pendingSeek_, std::nullopt);
+  seekFading_ = false;
+  if (MWaveOut1.Enabled() && !closing_) {
+    LiveStage& late = chain_.Late();
+    late.RequestStop();
+    // The fade-out takes one of the device's pieces; the bound is for a
+    // device that stopped asking.
+    QElapsedTimer waited;
+    waited.start();
+    while (MWaveOut1.Enabled() && !late.Silent() && waited.elapsed() < kStopWaitMilliseconds) HandleOneMessage();
+    if (late.Silent() && MWaveOut1.Enabled()) {
+      if (!resumeAt) resumeAt = late.StopFrame();
+      // The faded end is still on its way through the sound system.
+      while (waited.elapsed() < kStopWaitMilliseconds / 4) HandleOneMessage();
+    }
   }
   for (int i = 0; i < 11; ++i) HandleOneMessage();
+  const bool wasPlaying = MWaveOut1.Enabled();
   MWaveOut1.SetEnabled(false);
+  ShowClipsHeard();
+  if (wasPlaying) {
+    AwaitingEnd = false;
+    view_.SetStateText(tr("stop"));
+  }
+  if (resumeAt) MoveTo(*resumeAt);
 }
 
 void WindowPlayback::Stop() {
@@ -191,7 +265,7 @@ void WindowPlayback::Rewind() {
 
 void WindowPlayback::Close() {
   model_.StopRequested = true;
-  chain_.FadeOutPending = false;
+  closing_ = true;
 }
 
 void WindowPlayback::RewindReader() {
@@ -219,9 +293,26 @@ void WindowPlayback::SeekTo(std::int64_t frame) {
   frame = std::max<std::int64_t>(frame, 0);
   if (MWaveOut1.Enabled()) {
     pendingSeek_ = frame;
+    if (!seekFading_) {
+      seekFading_ = true;
+      chain_.Late().RequestStop();
+      seekWait_.start();
+      QTimer::singleShot(1, &messages_.Window(), [this] { FinishSeek(); });
+    }
     return;
   }
   MoveTo(frame);
+}
+
+void WindowPlayback::FinishSeek() {
+  if (!seekFading_ || !MWaveOut1.Enabled()) return;
+  if (!chain_.Late().Silent() && seekWait_.elapsed() < kStopWaitMilliseconds) {
+    QTimer::singleShot(1, &messages_.Window(), [this] { FinishSeek(); });
+    return;
+  }
+  seekFading_ = false;
+  // The blocks come back as done and are filled from the new place.
+  MWaveOut1.ResetDevice();
 }
 
 bool WindowPlayback::MoveTo(std::int64_t frame) {
@@ -252,13 +343,17 @@ WindowPlayback::ClipSettings WindowPlayback::CurrentClipSettings() const {
           model_.Control.FilterOff, modeOne && modeOne->isChecked()};
 }
 
-void WindowPlayback::MarkClip() {
+void WindowPlayback::MarkClip() { MarkClipAt(-1); }
+
+void WindowPlayback::MarkClipAt(std::int64_t frame) {
   const ClipSettings now = CurrentClipSettings();
   if (now != clipSettings_) {
     view_.ProgressBar1->ClearClipMarks();
     clipSettings_ = now;
   }
-  view_.ProgressBar1->AddClipMark(model_.Source.ReadFraction());
+  const std::int64_t length = model_.Source.LengthFrames();
+  view_.ProgressBar1->AddClipMark(frame >= 0 && length > 0 ? std::min(double(frame) / double(length), 1.0)
+                                                           : model_.Source.ReadFraction());
 }
 
 WindowPlayback::ClipMarks WindowPlayback::SavedClipMarks() const {

@@ -1,15 +1,18 @@
 // The window's playback: the device and what feeds it, Play, Stop and
 // Rewind, seeking from the bar, the position and the clip marks shown there,
 // the fair comparison and the choice of output. The sound comes from the
-// engine's playback chain (read, fade, filter, gain); this part hands each
-// block to the device and shows where playback is.
+// engine's playback chain: this part reads ahead into the device's blocks,
+// and the chain's late stage shapes each piece the device plays (fade,
+// filter, gain), so that the controls, a stop and a seek are heard at once.
 //
 // The device's block requests and its end arrive on the GUI thread, also
-// while StopAndWait lets events run; that is how a stop completes.
+// while StopAndWait lets events run.
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -36,11 +39,14 @@ class WindowPlayback {
   bool AwaitingEnd = false;
 
   bool Playing() const { return MWaveOut1.Enabled(); }
+  // The source frame after the last one the device has played.
+  std::int64_t HeardFrame() { return chain_.Late().HeardFrame(); }
 
   // Starts playing the open source where it stands.
   void PlayStart();
-  // Stops playback, waits until the device has played what it holds, and
-  // lets pending events run.
+  // Stops playback: the sound fades out within milliseconds, the device
+  // closes, and the next Play goes on from the first frame not heard
+  // whole. Lets pending events run.
   void StopAndWait();
   // The Stop and Rewind commands.
   void Stop();
@@ -49,9 +55,9 @@ class WindowPlayback {
   void Close();
 
   // Goes to `frame` of the source. Stopped, the reader moves at once.
-  // Playing, the device plays on: the blocks it holds play out, and the
-  // next block it asks for comes from there, with a fresh filter and a
-  // fade-in, so the sound goes on without a gap.
+  // Playing, the sound fades out, the device lets go of the blocks it
+  // holds, and playback goes on from there with a fresh filter and a
+  // fade-in.
   void SeekTo(std::int64_t frame);
   // Seek steps of five seconds each, from the bar's keys; steps that come
   // before the last one was heard add up.
@@ -70,6 +76,8 @@ class WindowPlayback {
 
   // A clip at the place being read, on the bar.
   void MarkClip();
+  // A clip at `frame` of the source.
+  void MarkClipAt(std::int64_t frame);
   // Marks stand for the settings they were made with; once a setting
   // changes, they go.
   void ForgetStaleClipMarks();
@@ -102,6 +110,27 @@ class WindowPlayback {
   // default output and a message.
   void ChooseOutput();
   bool CanSeek() const;
+  // Ends the fade-out of a seek while playing: the device gives back what
+  // it holds, and its next request reads from the new place.
+  void FinishSeek();
+  // Lights the lamp and marks the bar for clips the late stage heard.
+  void ShowClipsHeard();
+  // The sound system ran dry: playback goes on from where it is with
+  // pieces twice as large, up to kLargestPieceFrames, and says so.
+  void GrowBuffer();
+  // Where the device's pieces go to be shaped: the late stage, told of each
+  // block by the tag the block's header points at.
+  class Shaper final : public PieceShaper {
+   public:
+    explicit Shaper(LiveStage& late) : late_(late) {}
+    void Shape(const WaveHeader& block, std::uint32_t offset, std::byte* out, std::uint32_t bytes) noexcept override;
+    int Channels = 2;
+
+   private:
+    LiveStage& late_;
+  };
+  // The tag of the ring's block `block`, which its header points at.
+  BlockTag& TagOf(TMWaveHDR& block);
   // Moves the reader to `frame` and shows it; false, with the reason shown,
   // when it could not.
   bool MoveTo(std::int64_t frame);
@@ -112,6 +141,20 @@ class WindowPlayback {
   WindowView& view_;
   WindowMessages& messages_;
   PlaybackChain chain_;
+  Shaper shaper_;
+  std::array<BlockTag, TMWaveS::kMaxBlocks> tags_{};
+  std::uint32_t clipsShown_ = 0;
+  // A seek while playing waits for the sound to fade out.
+  bool seekFading_ = false;
+  QElapsedTimer seekWait_;
+  // How long a stop or a seek waits for the sound to fade out.
+  static constexpr int kStopWaitMilliseconds = 120;
+  // The device's pieces: its own choice (about 20 ms) until it starves.
+  static constexpr std::uint32_t kLargestPieceFrames = 4096;
+  std::uint32_t pieceFrames_ = 0;
+  bool growing_ = false;
+  // The window closes: stops are not faded.
+  bool closing_ = false;
   ClipSettings clipSettings_{};
   bool deviceAskedForData_ = false;
   // Where playback goes on, taken by the next block the device asks for.

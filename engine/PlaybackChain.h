@@ -1,20 +1,20 @@
-// What playback hears, block by block: the source's next frames, faded in
-// at a start and faded out when a stop begins, through the filter and, in a
-// fair comparison, brought to the filtered sound's loudness. The reader and
-// the filter are the ones a conversion runs: with the filter passing the
-// sound through, the fade-in is the only difference from what Convert writes
-// from the same place.
+// What playback hears: the source's next frames, read ahead block by block
+// on the front end's thread, then shaped at the last moment by the late
+// stage on the device's thread (fade-in at a start, the filter with the
+// settings of that moment, in a fair comparison the filtered sound's
+// loudness, and the stop's fade-out). The reader and the filter are the
+// ones a conversion runs: with constant settings, the fade-in is the only
+// difference from what Convert writes from the same place.
 //
-// A front end hands the blocks to its device; it never reads or filters on
-// its own. Nothing is allocated per block; everything runs on the caller's
-// thread.
+// A front end hands the blocks to its device and the device's pieces to
+// Late(); it never reads or filters on its own. Nothing is allocated per
+// block.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "Engine.h"
-#include "FairComparison.h"
+#include "LiveStage.h"
 
 class FilterControl;
 
@@ -23,28 +23,30 @@ class PlaybackChain {
   explicit PlaybackChain(Engine& engine) : engine_(engine) {}
 
   // A fresh start from where the source stands, through `control`'s filter
-  // (reset by the caller): the first block fades in. `fair`: with the filter
-  // switched off, the sound of `channels` (1 or 2) is brought to the
-  // loudness the filter gave it.
+  // (reset by the caller): the first block fades in. `fair`: with the
+  // filter switched off, the sound of `channels` (1 or 2) is brought to the
+  // loudness the filter gave it. Only while the device holds no block.
   void Start(FilterControl& control, int channels, bool fair);
+  // What the controls set now is heard from the late stage's next piece.
+  void Publish();
 
   struct Block {
-    int Frames;    // read from the source; 0 at its end
-    bool Clipped;  // the filter had to clip a sample
+    int Frames;  // read from the source; 0 at its end
     TaskResult Result;
+    BlockTag Tag;  // what the late stage makes of the block
   };
   // Fills `samples` with the next `frames` frames of `channels` (1 or 2, the
-  // device's layout; a source in the other one fails). `stopping`: the
-  // block is made, so that the filter's state runs on, but not played; the
-  // first such block fades out, the later ones are silent. A failed read
-  // closes the source (see Engine::ReadBlock).
-  Block Next(std::int16_t* samples, int frames, int channels, bool stopping);
+  // device's layout; a source in the other one fails), as read. A failed
+  // read closes the source (see Engine::ReadBlock).
+  Block Next(std::int16_t* samples, int frames, int channels);
 
-  bool FadeInPending = false;   // the next block fades in
-  bool FadeOutPending = false;  // the next block made while stopping fades out
+  // The device's side.
+  LiveStage& Late() { return late_; }
+
+  bool FadeInPending = false;  // the next block read fades in
 
  private:
   Engine& engine_;
   FilterControl* control_ = nullptr;
-  std::optional<FairComparison> fair_;
+  LiveStage late_;
 };

@@ -66,6 +66,7 @@ void FilterControl::ApplySliders() {
 void FilterControl::ApplyParameters(double bassShare, double trebleShare, double amount, double level) {
   if (FilterOff) amount = 0;
   Filter.SetParameters(bassShare, trebleShare, amount, level);
+  if (ParametersApplied) ParametersApplied();
 }
 
 void FilterControl::ShowReadouts(double bassShare, double trebleShare, double amount, double level) {

@@ -45,6 +45,9 @@ class FilterControl {
 
   // Lets pending window events run between the blocks of a scan.
   std::function<void()> PumpMessages;
+  // Told after every change of the filter's settings, for a copy of the
+  // filter that plays elsewhere.
+  std::function<void()> ParametersApplied;
 
   // Takes the controls, hooks the sliders' change handlers, resets the
   // filter and applies the sliders.

@@ -7,13 +7,15 @@ std::int32_t ScriptedWaveDevice::Open(std::uint32_t deviceId, const WaveFormat& 
   target_ = &target;
   deviceId_ = deviceId;
   format_ = format;
+  openedPieceFrames_ = PieceFrames();
+  Starved = 0;
   return kWaveOk;
 }
 
 std::int32_t ScriptedWaveDevice::Close() {
   if (!IsOpen()) return kWaveNotOpen;
   ++closeCalls_;
-  while (FinishNext()) {
+  while (HandBack(false)) {
   }
   target_ = nullptr;
   return kWaveOk;
@@ -22,7 +24,7 @@ std::int32_t ScriptedWaveDevice::Close() {
 std::int32_t ScriptedWaveDevice::Reset() {
   if (!IsOpen()) return kWaveNotOpen;
   ++resetCalls_;
-  while (FinishNext()) {
+  while (HandBack(false)) {
   }
   return kWaveOk;
 }
@@ -51,10 +53,16 @@ std::string ScriptedWaveDevice::LastError() const {
   return OpenFailure != kWaveOk ? "scripted open failure" : std::string();
 }
 
-bool ScriptedWaveDevice::FinishNext() {
+bool ScriptedWaveDevice::FinishNext() { return HandBack(true); }
+
+bool ScriptedWaveDevice::HandBack(bool played) {
   if (queue_.empty()) return false;
   WaveHeader* header = queue_.front();
   queue_.pop_front();
+  if (played) {
+    std::vector<std::byte>& bytes = playedLog_.emplace_back(header->Data, header->Data + header->BufferLength);
+    Shape(*header, 0, bytes.data(), header->BufferLength);
+  }
   MarkDone(*header);
   target_->PostDone(header);
   return true;

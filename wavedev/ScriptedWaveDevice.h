@@ -18,6 +18,8 @@ class ScriptedWaveDevice final : public WaveDevice {
   std::int32_t WriteFailure = kWaveOk;
   // What Lost answers while the device is open.
   bool Gone = false;
+  // What Starvations answers.
+  std::uint32_t Starved = 0;
 
   std::int32_t Open(std::uint32_t deviceId, const WaveFormat& format, WaveNotifyTarget& target) override;
   std::int32_t Close() override;
@@ -28,12 +30,18 @@ class ScriptedWaveDevice final : public WaveDevice {
   std::string LastError() const override;
   bool Lost() const override { return IsOpen() && Gone; }
   std::vector<std::string> OutputNames() override { return Outputs; }
+  std::uint32_t Starvations() const override { return Starved; }
+  // The piece frames asked for at the last Open.
+  std::uint32_t OpenedPieceFrames() const { return openedPieceFrames_; }
   // What OutputNames answers.
   std::vector<std::string> Outputs;
 
-  // Hands back the oldest queued block, as if it had been played. False
-  // when nothing is queued.
+  // Hands back the oldest queued block, as if it had been played: its bytes
+  // go through the shaper in one piece into the played log. False when
+  // nothing is queued.
   bool FinishNext();
+  // What was played, block by block, as the shaper left it.
+  const std::vector<std::vector<std::byte>>& PlayedLog() const { return playedLog_; }
 
   bool IsOpen() const { return target_ != nullptr; }
   std::uint32_t OpenedDeviceId() const { return deviceId_; }
@@ -51,11 +59,17 @@ class ScriptedWaveDevice final : public WaveDevice {
   int ResetCalls() const { return resetCalls_; }
 
  private:
+  // Hands back the oldest queued block; `played`: as FinishNext does, else
+  // thrown away unheard.
+  bool HandBack(bool played);
+
   WaveNotifyTarget* target_ = nullptr;
   std::uint32_t deviceId_ = 0;
   WaveFormat format_;
+  std::uint32_t openedPieceFrames_ = 0;
   std::deque<WaveHeader*> queue_;
   std::vector<Written> writeLog_;
+  std::vector<std::vector<std::byte>> playedLog_;
   int openCalls_ = 0;
   int closeCalls_ = 0;
   int resetCalls_ = 0;

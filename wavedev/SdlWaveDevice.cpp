@@ -106,11 +106,14 @@ class SdlDeviceLock {
   SDL_AudioDeviceID id_;
 };
 
-// About 25 ms per callback: short next to the blocks' 100 ms, long enough to
-// keep the callback rate low.
+// About 20 ms per callback (1024 frames at 44100 Hz): the sound is shaped
+// as the callback copies it, so what the sliders set is heard after one
+// callback and the sound system's own buffer, which SDL asks to be about
+// as long. Pieces of 512 frames left PulseAudio with 9 ms, which a busy
+// machine did not always refill in time.
 Uint16 CallbackFrames(std::uint32_t samplesPerSec) {
   Uint16 frames = 256;
-  while (frames < 4096 && frames * 40u < samplesPerSec) frames = static_cast<Uint16>(frames * 2);
+  while (frames < 4096 && frames * 50u < samplesPerSec) frames = static_cast<Uint16>(frames * 2);
   return frames;
 }
 
@@ -144,7 +147,8 @@ class SdlWaveDevice final : public WaveDevice {
     wanted.freq = static_cast<int>(format.SamplesPerSec);
     wanted.format = format.BitsPerSample == 16 ? AUDIO_S16LSB : AUDIO_U8;
     wanted.channels = static_cast<Uint8>(format.Channels);
-    wanted.samples = CallbackFrames(format.SamplesPerSec);
+    wanted.samples = PieceFrames() > 0 ? static_cast<Uint16>(std::min<std::uint32_t>(PieceFrames(), 32768))
+                                       : CallbackFrames(format.SamplesPerSec);
     wanted.callback = &SdlWaveDevice::Callback;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
@@ -158,6 +162,11 @@ class SdlWaveDevice final : public WaveDevice {
     silence_ = obtained.silence;
     periodMilliseconds_ = obtained.freq > 0 ? static_cast<Uint64>(obtained.samples) * 1000u / obtained.freq : 0;
     silentCallbacks_.store(0);
+    // Half a piece late: the sound system may hold less than a piece
+    // (PulseAudio grants about 9 ms for pieces of 512 frames).
+    lateTicks_ = obtained.freq > 0 ? 3 * obtained.samples * SDL_GetPerformanceFrequency() / (2 * obtained.freq) : 0;
+    lastCallback_ = 0;
+    starvations_.store(0);
     drainOnClose_ = false;
     count_ = 0;
     head_ = 0;
@@ -252,15 +261,24 @@ class SdlWaveDevice final : public WaveDevice {
     while (silentCallbacks_.load() < kSilentCallbacksBeforeClose && SDL_GetTicks64() < deadline) SDL_Delay(2);
   }
 
+  std::uint32_t Starvations() const override { return starvations_.load(std::memory_order_relaxed); }
+
   // Runs on SDL's audio thread with the device lock held.
   void Fill(Uint8* out, std::uint32_t length) {
     const std::uint32_t asked = length;
+    // The clock is read without a system call (the vDSO).
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (lastCallback_ != 0 && count_ > 0 && now - lastCallback_ > lateTicks_) {
+      starvations_.fetch_add(1, std::memory_order_relaxed);
+    }
+    lastCallback_ = count_ > 0 ? now : 0;
     while (count_ > 0) {
       const WaveHeader& header = *fifo_[head_];
       const std::uint32_t left = header.BufferLength - offset_;
       const std::uint32_t take = std::min(left, length);
       if (take == 0 && left != 0) break;
       std::memcpy(out, header.Data + offset_, take);
+      Shape(header, offset_, reinterpret_cast<std::byte*>(out), take);
       out += take;
       length -= take;
       offset_ += take;
@@ -298,6 +316,9 @@ class SdlWaveDevice final : public WaveDevice {
   bool drainOnClose_ = false;
   Uint64 periodMilliseconds_ = 0;
   std::atomic<int> silentCallbacks_{0};
+  Uint64 lateTicks_ = 0;
+  Uint64 lastCallback_ = 0;  // while blocks were queued; 0 otherwise
+  std::atomic<std::uint32_t> starvations_{0};
   WaveNotifyTarget* target_ = nullptr;
   std::string lastError_;
   SdlAudioSubsystem subsystem_;

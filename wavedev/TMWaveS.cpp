@@ -108,5 +108,20 @@ void TMWaveS::SetDeviceID(std::uint32_t value) { ChangeProperty(deviceId_, value
 void TMWaveS::SetDevice(std::unique_ptr<WaveDevice> device) {
   Stop();
   device_ = std::move(device);
+  if (device_) {
+    device_->SetShaper(shaper_);
+    device_->SetPieceFrames(pieceFrames_);
+  }
   openResult_ = -1;
+}
+
+void TMWaveS::SetPieceFrames(std::uint32_t frames) {
+  pieceFrames_ = frames;
+  if (device_) device_->SetPieceFrames(frames);
+}
+
+void TMWaveS::SetShaper(PieceShaper* shaper) {
+  Stop();
+  shaper_ = shaper;
+  if (device_) device_->SetShaper(shaper_);
 }

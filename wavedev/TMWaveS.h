@@ -61,6 +61,12 @@ class TMWaveS {
   // Plays through `device` from the next start on; the component stops
   // first.
   void SetDevice(std::unique_ptr<WaveDevice> device);
+  // Every piece played goes through `shaper` (not owned; null for none),
+  // whichever device plays; set it while the component is stopped.
+  void SetShaper(PieceShaper* shaper);
+  // The frames of the device's pieces from the next start on (0: the
+  // device's choice); see WaveDevice::SetPieceFrames.
+  void SetPieceFrames(std::uint32_t frames);
   // Fills DeviceFormat from the properties.
   void BuildFormat();
 
@@ -105,6 +111,8 @@ class TMWaveS {
   std::uint32_t deviceId_ = WaveDevice::kDefaultDevice;
   WaveFormat deviceFormat_;
   std::uint32_t run_ = 0;
+  PieceShaper* shaper_ = nullptr;
+  std::uint32_t pieceFrames_ = 0;
   // Declared in this order so that the device, which posts to the message
   // window, goes first and the blocks, which unprepare through the device,
   // go before it.

@@ -7,6 +7,7 @@
 // from the device's own thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,18 @@ class WaveNotifyTarget {
 
  protected:
   ~WaveNotifyTarget() = default;
+};
+
+// Shapes the sound on its way to the sound system, piece by piece, on the
+// device's own thread, once the piece is copied out of its block: `bytes`
+// bytes from `offset` in `block`, now at `out`. It must neither block nor
+// allocate.
+class PieceShaper {
+ public:
+  virtual void Shape(const WaveHeader& block, std::uint32_t offset, std::byte* out, std::uint32_t bytes) noexcept = 0;
+
+ protected:
+  ~PieceShaper() = default;
 };
 
 class WaveDevice {
@@ -52,8 +65,25 @@ class WaveDevice {
   // The sound system has taken the open device away (unplugged, or its
   // server's output removed): it still takes blocks, but nobody hears them.
   virtual bool Lost() const { return false; }
+  // Every piece played from the next Open on goes through `shaper` (null
+  // for none); not owned.
+  void SetShaper(PieceShaper* shaper) { shaper_ = shaper; }
+  // The frames of each piece the device plays, from the next Open on; 0
+  // leaves the choice to the device. Larger pieces mean a larger buffer at
+  // the sound system: later to hear, harder to starve.
+  void SetPieceFrames(std::uint32_t frames) { pieceFrames_ = frames; }
+  // Since Open, how often the device's thread came back so late that the
+  // sound system will have run dry: its buffer is too small for this
+  // machine's load.
+  virtual std::uint32_t Starvations() const { return 0; }
 
  protected:
+  std::uint32_t PieceFrames() const { return pieceFrames_; }
+  // Has the shaper shape a piece just copied out of `block`.
+  void Shape(const WaveHeader& block, std::uint32_t offset, std::byte* out, std::uint32_t bytes) const noexcept {
+    if (shaper_ && bytes > 0) shaper_->Shape(block, offset, out, bytes);
+  }
+
   // The header bookkeeping every device shares.
   static std::int32_t MarkPrepared(WaveHeader& header) {
     header.Flags |= kWaveHeaderPrepared;
@@ -71,4 +101,8 @@ class WaveDevice {
   }
   static void MarkQueued(WaveHeader& header) { header.Flags = (header.Flags & ~kWaveHeaderDone) | kWaveHeaderInQueue; }
   static void MarkDone(WaveHeader& header) { header.Flags = (header.Flags & ~kWaveHeaderInQueue) | kWaveHeaderDone; }
+
+ private:
+  PieceShaper* shaper_ = nullptr;
+  std::uint32_t pieceFrames_ = 0;
 };

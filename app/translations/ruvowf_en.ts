@@ -296,6 +296,10 @@
         <translation> is not available; the default output plays.</translation>
     </message>
     <message>
+        <source>The sound system could not keep up; playing with a buffer of %1 ms.</source>
+        <translation>The sound system could not keep up; playing with a buffer of %1 ms.</translation>
+    </message>
+    <message>
         <source>The sound output is gone; playback stopped.</source>
         <translation>The sound output is gone; playback stopped.</translation>
     </message>

@@ -304,6 +304,10 @@
         <translation> は使えません。既定の出力先で再生します。</translation>
     </message>
     <message>
+        <source>The sound system could not keep up; playing with a buffer of %1 ms.</source>
+        <translation>音の出力が間に合いませんでした。%1 ミリ秒のバッファで再生します。</translation>
+    </message>
+    <message>
         <source>The sound output is gone; playback stopped.</source>
         <translation>出力先がなくなりました。再生を止めました。</translation>
     </message>

@@ -116,7 +116,9 @@ TEST_F(PlaybackTest, MonoSourcePlaysMono) {
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
 }
 
-TEST_F(PlaybackTest, StopKeepsThePlaceAndPlayResumesWithAFreshFadeIn) {
+// A stop fades out at once and skips nothing: what was heard ends where
+// the next Play begins.
+TEST_F(PlaybackTest, StopFadesOutAtOnceAndPlayResumesWhereTheSoundStopped) {
   WindowDriver& w = CreatePassThroughWindow();
   const std::vector<std::int16_t> source = Ramp(2 * 44100 * 3, 1, 3);
   ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("long.wav"), Wav(2, source))));
@@ -129,7 +131,19 @@ TEST_F(PlaybackTest, StopKeepsThePlaceAndPlayResumesWithAFreshFadeIn) {
   const int stoppedAt = w.Position();
   ASSERT_GT(stoppedAt, 0);
   ASSERT_LT(stoppedAt, 44100 * 3);
-  EXPECT_EQ(stoppedAt % kBlock, 0);
+
+  const std::vector<std::int16_t> played = FadedIn(source, 2);
+  const std::vector<std::int16_t> before = Aligned(Captured(), played);
+  const auto whole = static_cast<std::size_t>(stoppedAt) * 2;
+  ASSERT_GE(before.size(), whole + 2 * 256);
+  EXPECT_TRUE(std::equal(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(whole), before.begin()))
+      << "heard whole up to the stop";
+  for (std::size_t i = whole; i < whole + 2 * 256; ++i) {
+    ASSERT_LE(std::abs(before[i]), std::abs(played[i])) << "faded out, frame " << i / 2;
+  }
+  EXPECT_TRUE(std::all_of(before.begin() + static_cast<std::ptrdiff_t>(whole + 2 * 256), before.end(),
+                          [](std::int16_t s) { return s == 0; }))
+      << "silent after the fade";
 
   w.PlayStart();
   Pump(300);
@@ -189,25 +203,26 @@ TEST_F(PlaybackTest, DecodedSourcePlaysToItsLastFrameAndRewindsMidway) {
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
 }
 
-// The level slider moved while blocks are queued: the next block read
-// carries the change, so it is heard after the queued ones, at most four.
-TEST_F(PlaybackTest, SliderChangeReachesTheNextBlockRead) {
+// The level slider moved while blocks are queued: the change is heard in
+// the next piece the device plays, not after the queued blocks.
+TEST_F(PlaybackTest, SliderChangeIsHeardInTheNextPiecePlayed) {
   WindowDriver& w = CreatePassThroughWindow();
   const std::vector<std::int16_t> source(2 * 44100 * 2, 16000);
   ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("steady.wav"), Wav(2, source))));
   w.PlayStart();
   Pump(500);
-  const int readWhenMoved = w.Position();
+  const std::int64_t heardBefore = w.HeardFrame();
   w.View().TrackBar1->SetPosition(50);
+  const std::int64_t heardAfter = w.HeardFrame();
+  ASSERT_GT(w.Position(), heardAfter + 4410) << "the reader is ahead";
   ASSERT_TRUE(WaitForPlaybackEnd(w));
   const std::vector<std::int16_t> heard = Aligned(Captured(), FadedIn(source, 2));
   std::size_t firstChanged = kBlock;  // after the fade-in
   while (firstChanged * 2 < heard.size() && heard[firstChanged * 2] == 16000) ++firstChanged;
   // The gain glides, so the very first samples may still round to the old
-  // level.
-  EXPECT_GE(firstChanged, static_cast<std::size_t>(readWhenMoved));
-  EXPECT_LE(firstChanged, static_cast<std::size_t>(readWhenMoved) + 8);
-  EXPECT_LE(static_cast<int>(w.Device().Blocks1()), 4);
+  // level; the device's pieces are 1024 frames at most.
+  EXPECT_GE(static_cast<std::int64_t>(firstChanged), heardBefore);
+  EXPECT_LE(static_cast<std::int64_t>(firstChanged), heardAfter + 1024 + 8);
   ASSERT_LT(firstChanged * 2 + 2 * kBlock, heard.size());
   EXPECT_LT(heard[(firstChanged + kBlock) * 2], 9000) << "the level glides to half";
 }
@@ -470,6 +485,33 @@ TEST_F(PlaybackTest, AnOutputTakenAwayStopsPlaybackAndTheNextPlayTakesTheDefault
   EXPECT_TRUE(w.Playing());
   EXPECT_EQ(device.OpenedDeviceId(), WaveDevice::kDefaultDevice);
   EXPECT_EQ(w.Message(), QStringLiteral("Headphones is not available; the default output plays."));
+}
+
+// A sound system left without sound (the device's thread came too late)
+// gets pieces twice as large, twice at most; playback goes on and the
+// status says so.
+TEST_F(PlaybackTest, ADeviceThatStarvesPlaysOnWithLargerPiecesAndSaysSo) {
+  WindowDriver& w = CreatePassThroughWindow();
+  auto scripted = std::make_unique<ScriptedWaveDevice>();
+  ScriptedWaveDevice& device = *scripted;
+  w.Device().SetDevice(std::move(scripted));
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 5)))));
+  w.PlayStart();
+  EXPECT_EQ(device.OpenedPieceFrames(), 0u) << "the device's own choice first";
+  for (const std::uint32_t frames : {2048u, 4096u}) {
+    device.Starved = 1;
+    ASSERT_TRUE(device.FinishNext());
+    ASSERT_TRUE(PumpUntil([&] { return device.OpenedPieceFrames() == frames; }, 5000)) << frames;
+    EXPECT_TRUE(w.Playing());
+    EXPECT_EQ(w.Message(), QStringLiteral("The sound system could not keep up; playing with a buffer of %1 ms.")
+                               .arg(frames * 1000 / 44100));
+  }
+  const int opens = device.OpenCalls();
+  device.Starved = 1;
+  ASSERT_TRUE(device.FinishNext());
+  Pump(200);
+  EXPECT_EQ(device.OpenCalls(), opens) << "no larger than 4096 frames";
+  EXPECT_TRUE(w.Playing());
 }
 
 TEST_F(PlaybackTest, TheOutputMenuListsTheSoundSystemsOutputsAndTheChoiceIsUsedFromTheNextPlay) {

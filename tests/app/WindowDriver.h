@@ -29,6 +29,7 @@ class WindowDriver {
   int Position() const { return window_.ReaderPosition(); }
   TMWaveOut& Device() const { return window_.Playback().MWaveOut1; }
   bool Playing() const { return window_.Playback().Playing(); }
+  std::int64_t HeardFrame() const { return window_.Playback().HeardFrame(); }
   // A conversion or a scan runs; the source is being read for it; a
   // dropped or forwarded file would be refused.
   bool TaskRunning() const { return window_.TaskRunning(); }

@@ -1,5 +1,5 @@
-// What playback hears, block by block: the engine's chain of read, fade,
-// filter and fair gain, without a device.
+// What playback hears, block by block: the engine's chain of reading ahead
+// and the late stage's fade, filter and fair gain, without a device.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,14 +30,16 @@ class PlaybackChainTest : public EngineFixture {
     ASSERT_EQ(engine.Open(folder.Write("in.wav", Wav(2, stereo))).Status, Engine::Opened::Ready);
   }
 
-  Samples Next(int frames, bool stopping = false) {
+  // The next block as heard: read, then shaped whole by the late stage.
+  Samples Next(int frames) {
     Samples block(static_cast<std::size_t>(2 * frames), 7777);  // whatever the device held
-    last = chain.Next(block.data(), frames, 2, stopping);
+    last = chain.Next(block.data(), frames, 2);
+    if (last.Result.IsDone()) chain.Late().Shape(block.data(), frames, last.Tag, 0);
     return block;
   }
 
   PlaybackChain chain{engine};
-  PlaybackChain::Block last{0, false, TaskResult::Done()};
+  PlaybackChain::Block last{0, TaskResult::Done(), {}};
 };
 
 Samples Slice(const Samples& samples, int firstFrame, int frames) {
@@ -75,16 +77,49 @@ TEST_F(PlaybackChainTest, AStartFadesInItsFirstBlockAndThenPlaysTheSource) {
   EXPECT_TRUE(last.Result.IsDone());
 }
 
-TEST_F(PlaybackChainTest, AStopFadesOutItsFirstBlockAndSilencesTheRest) {
+TEST_F(PlaybackChainTest, BlocksSayWhereTheyStartAndTheStopsFadeSaysWhereToResume) {
   PassThrough();
   const Samples source = Ramp(2 * 4 * kBlock, 100, 3);
   Open(source);
   chain.Start(control, 2, false);
   Next(kBlock);
-  chain.FadeOutPending = true;
-  EXPECT_EQ(Next(kBlock, true), Faded(Slice(source, kBlock, kBlock), false));
-  EXPECT_EQ(Next(kBlock, true), Samples(2 * kBlock, 0));
-  EXPECT_EQ(last.Frames, kBlock) << "the source is still read, so the filter's state runs on";
+  EXPECT_EQ(last.Tag.SourceFrame, 0);
+  EXPECT_EQ(last.Tag.FadeInFrames, kBlock);
+  Samples block(2 * kBlock);
+  last = chain.Next(block.data(), kBlock, 2);
+  EXPECT_EQ(last.Tag.SourceFrame, kBlock);
+  EXPECT_EQ(last.Tag.FadeInFrames, 0);
+  chain.Late().Shape(block.data(), 300, last.Tag, 0);
+  chain.Late().RequestStop();
+  chain.Late().Shape(block.data() + 600, kBlock - 300, last.Tag, 300);
+  EXPECT_TRUE(chain.Late().Silent());
+  EXPECT_EQ(chain.Late().StopFrame(), kBlock + 300);
+}
+
+TEST_F(PlaybackChainTest, ASliderMovedAfterTheBlockWasReadIsHeardInIt) {
+  const Samples source = Ramp(2 * 2 * kBlock, -9000, 37);
+  Open(source);
+  control.ResetFilter();
+  chain.Start(control, 2, false);
+  Next(kBlock);
+  Samples block(2 * kBlock);
+  last = chain.Next(block.data(), kBlock, 2);
+  EnhanceFilter before = control.Filter;
+  level.SetPosition(83);
+  control.ApplySliders();
+  ASSERT_FALSE(control.Filter.Targets == before.Targets);
+  chain.Publish();
+  chain.Late().Shape(block.data(), kBlock, last.Tag, 0);
+  // What a filter given the new targets before this block makes of it.
+  Samples expected(2 * kBlock, 0);
+  EnhanceFilter reference = before;
+  reference.Reset();
+  Samples first = Faded(Slice(source, 0, kBlock), true);
+  reference.Process(first.data(), kBlock, 2);
+  reference.Targets = control.Filter.Targets;
+  expected = Slice(source, kBlock, kBlock);
+  reference.Process(expected.data(), kBlock, 2);
+  EXPECT_EQ(block, expected);
 }
 
 // Heard after the first block, the filter's samples are the ones the
@@ -105,14 +140,13 @@ TEST_F(PlaybackChainTest, TheFilterIsTheOneTheConversionRuns) {
     heard.insert(heard.end(), block.begin(), block.end());
   }
   EXPECT_EQ(heard, expected);
-  EXPECT_TRUE(control.Filter == reference);
 }
 
 TEST_F(PlaybackChainTest, ABlockInTheOtherLayoutFailsAndClosesTheSource) {
   Open(Ramp(2 * kBlock));
   chain.Start(control, 2, false);
   Samples mono(kBlock);
-  last = chain.Next(mono.data(), kBlock, 1, false);
+  last = chain.Next(mono.data(), kBlock, 1);
   ASSERT_TRUE(last.Result.IsFailed());
   EXPECT_NE(last.Result.Reason().Step.find("no longer matches"), std::string::npos);
   EXPECT_FALSE(engine.HasSource());
