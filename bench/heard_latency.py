@@ -1,16 +1,26 @@
 #!/usr/bin/env python3
-"""The three parts of bench/heard_latency.sh that want a clock in the hand.
+"""The parts of bench/heard_latency.sh that want a clock in the hand.
 
   heard_latency.py record FIFO OUT    keep what the sound server plays
   heard_latency.py press WINDOW MOVES TABS OUT
                                       move the Input Level slider by keys
+  heard_latency.py press-stop WINDOW MOVES OUT
+                                      Stop and Play in turn
+  heard_latency.py press-seek WINDOW MOVES OUT
+                                      seek 5 s ahead and back in turn
   heard_latency.py analyse OUT        when each move was heard
+  heard_latency.py analyse-stop OUT WAV
+                                      when each Stop and Play was heard
+  heard_latency.py analyse-seek OUT WAV
+                                      when each seek was heard
 
 Every time is CLOCK_MONOTONIC in nanoseconds (time.monotonic_ns), the clock
 PulseAudio's pipe sink keeps its real-time pace by.
 """
 
 import array
+import math
+import operator
 import os
 import random
 import signal
@@ -18,6 +28,7 @@ import statistics
 import subprocess
 import sys
 import time
+import wave
 
 RATE = 44100
 FRAME_BYTES = 4  # s16le, two channels
@@ -51,7 +62,9 @@ def record(fifo, out):
             reads.write(f"{now} {len(data)}\n")
 
 
-def press(window, moves, tabs, out):
+def keyboard(window):
+    """An xdotool with the window focused, and how to send it a command: it
+    returns the times just before and just after the command went out."""
     # One xdotool for the whole run, fed line by line: a fresh xdotool per
     # key would add its own start-up to every move. Each command is followed
     # by getmouselocation, whose answer says the command has been sent.
@@ -67,6 +80,11 @@ def press(window, moves, tabs, out):
         return before, time.monotonic_ns()
 
     send(f"windowfocus --sync {window}")
+    return xdotool, send
+
+
+def press(window, moves, tabs, out):
+    xdotool, send = keyboard(window)
     for _ in range(tabs):
         send("key Tab")
         time.sleep(0.1)
@@ -78,6 +96,37 @@ def press(window, moves, tabs, out):
             louder = move % 2 == 0
             before, after = send("key " + ("Page_Up" if louder else "Page_Down"))
             presses.write(f"{before} {after} {1 if louder else -1}\n")
+    xdotool.stdin.close()
+    xdotool.wait()
+
+
+def press_stop(window, moves, out):
+    # Each Stop is followed by a Play, so the file plays on between them;
+    # the last column says which key: 0 Stop, 1 Play.
+    xdotool, send = keyboard(window)
+    with open(out + ".presses", "w") as presses:
+        for _ in range(moves):
+            time.sleep(random.uniform(0.8, 1.6))
+            before, after = send("key F11")
+            presses.write(f"{before} {after} 0\n")
+            time.sleep(random.uniform(0.5, 1.0))
+            before, after = send("key F12")
+            presses.write(f"{before} {after} 1\n")
+    xdotool.stdin.close()
+    xdotool.wait()
+
+
+def press_seek(window, moves, out):
+    # The position bar has the focus as the window opens. Right and Left in
+    # turn keep the place within the first half minute or so of the file,
+    # however many seeks there are; the last column is the step in seconds.
+    xdotool, send = keyboard(window)
+    with open(out + ".presses", "w") as presses:
+        for move in range(moves):
+            time.sleep(random.uniform(0.8, 1.6))
+            ahead = move % 2 == 0
+            before, after = send("key " + ("Right" if ahead else "Left"))
+            presses.write(f"{before} {after} {5 if ahead else -5}\n")
     xdotool.stdin.close()
     xdotool.wait()
 
@@ -247,14 +296,207 @@ def analyse(out):
         sys.exit(f"heard_latency: {missed} moves were not heard")
 
 
+# Stop and seek: the program plays noise, and a stretch of what the server
+# played is found in the file by its likeness to it; the filter changes the
+# sound too little to hide where it came from.
+PIECE = 441  # 10 ms: the stretch looked up in the file
+QUIET = 0.01  # a window below this share of the level before the key is silent
+
+
+def load_source(path):
+    """The left channel of the 16-bit stereo file the program plays, and the
+    running sum of its squares."""
+    with wave.open(path) as w:
+        data = w.readframes(w.getnframes())
+    samples = array.array("h")
+    samples.frombytes(data)
+    if sys.byteorder != "little":
+        samples.byteswap()
+    left = samples[0::2]
+    energy = array.array("d", [0.0])
+    for v in left:
+        energy.append(energy[-1] + v * v)
+    return left, energy
+
+
+class Place:
+    """Where in the file the heard sound [at, at + PIECE) was played from,
+    as the difference of the two frames, searched within span of at +
+    guess, and how alike the two are (1 at best; noise matched at a wrong
+    place stays near 0.05)."""
+
+    def __init__(self, heard, source, at, guess, span):
+        left, energy = source
+        piece = heard[at : at + PIECE]
+        heard_energy = sum(v * v for v in piece)
+        self.likeness, self.offset = 0.0, None
+        if heard_energy == 0:
+            return
+        for frame in range(max(at + guess - span, 0), min(at + guess + span, len(left) - PIECE) + 1):
+            file_energy = energy[frame + PIECE] - energy[frame]
+            if file_energy == 0:
+                continue
+            dot = sum(map(operator.mul, piece, left[frame : frame + PIECE]))
+            likeness = dot / math.sqrt(heard_energy * file_energy)
+            if likeness > self.likeness:
+                self.likeness, self.offset = likeness, frame - at
+
+    def found(self):
+        return self.likeness > 0.5
+
+
+def likeness(heard, source, at, offset, length=WINDOW):
+    """How alike the heard frames [at, at + length) and the file's frames
+    from at + offset are."""
+    left, energy = source
+    file_energy = energy[at + offset + length] - energy[at + offset]
+    heard_energy = sum(v * v for v in heard[at : at + length])
+    dot = sum(map(operator.mul, heard[at : at + length], left[at + offset : at + offset + length]))
+    return dot / math.sqrt(file_energy * heard_energy) if file_energy and heard_energy else 0.0
+
+
+def heard_left(out):
+    samples, reads, presses = load(out)
+    lateness, origin = read_lateness(reads)
+    levels = [
+        (sum(v * v for v in samples[2 * w * WINDOW : 2 * (w + 1) * WINDOW : 2]) / WINDOW) ** 0.5
+        for w in range(len(samples) // (2 * WINDOW))
+    ]
+    loud = next((i for i in range(0, len(samples), 2) if abs(samples[i]) > SILENT), None)
+    if loud is None:
+        sys.exit("heard_latency: the program played nothing")
+    return samples[0::2], levels, presses, origin, loud // 2
+
+
+def level_before(levels, w):
+    """The level of the 50 ms before window w."""
+    return statistics.median(levels[max(w - 22, 0) : w] or [0])
+
+
+def first_window(levels, start, test):
+    """The first window from start on whose level passes test, or None."""
+    return next((w for w in range(start, min(start + 3 * RATE // WINDOW, len(levels))) if test(levels[w])), None)
+
+
+def print_times(name, times):
+    print(f"per {name} (ms): " + " ".join(f"{v:.0f}" for v in times))
+    if times:
+        print(f"{name}: median {statistics.median(times):.0f} ms, worst {max(times):.0f} ms")
+
+
+def analyse_stop(out, wav):
+    heard, levels, presses, origin, first = heard_left(out)
+    source = load_source(wav)
+
+    def frame_at(when):
+        return (when - origin) * RATE // NS
+
+    def ms(frames):
+        return frames * 1000 / RATE
+
+    # It plays from the start of the file as the window opens.
+    offset = -first
+    silent_times, sound_times, gaps, failed = [], [], [], 0
+    for (stop, _, _), (play, _, _) in zip(presses[0::2], presses[1::2]):
+        k = frame_at(stop)
+        # What played just before the key, well before any fade-out.
+        before = Place(heard, source, k - 2 * PIECE, offset, RATE // 5)
+        reference = level_before(levels, k // WINDOW)
+        silent = first_window(levels, k // WINDOW, lambda level: level < QUIET * reference)
+        sound = first_window(levels, max(frame_at(play) // WINDOW, (silent or 0) + 1), lambda level: level > QUIET * reference)
+        if not before.found() or silent is None or sound is None:
+            failed += 1
+            continue
+        silent_times.append(ms(silent * WINDOW - k))
+        sound_times.append(ms(sound * WINDOW - frame_at(play)))
+        # The sound between is digital silence, so its ends are exact.
+        resumed = next(f for f in range(sound * WINDOW - WINDOW, len(heard)) if abs(heard[f]) > SILENT)
+        end = next(f for f in range(resumed - 1, 0, -1) if abs(heard[f]) > SILENT) + 1
+        # The first sound after Play fades in; 10 ms into it the place is
+        # clear. It is looked for a second either way of the end.
+        after = Place(heard, source, resumed + PIECE, end + before.offset - resumed, RATE)
+        if not after.found():
+            failed += 1
+            continue
+        gaps.append(ms((resumed + after.offset) - (end + before.offset)))
+        offset = after.offset
+
+    print(f"stops heard: {len(silent_times)} of {len(presses) // 2}")
+    print_times("Stop to silence", silent_times)
+    print_times("Play to sound", sound_times)
+    if gaps:
+        # Play going on from where the fade-out began shows as the fade's
+        # length back.
+        print("place of the first sound after Play less that of the last before Stop (ms): " + " ".join(f"{v:.1f}" for v in gaps))
+        print(f"  least {min(gaps):.1f} ms, most {max(gaps):.1f} ms; -{ms(256):.1f} ms plays the 256 faded frames again whole")
+    if failed:
+        sys.exit(f"heard_latency: {failed} stops were not heard")
+
+
+def analyse_seek(out, wav):
+    heard, levels, presses, origin, first = heard_left(out)
+    source = load_source(wav)
+
+    def frame_at(when):
+        return (when - origin) * RATE // NS
+
+    def ms(frames):
+        return frames * 1000 / RATE
+
+    offset = -first
+    fade_times, new_times, jumps, failed = [], [], [], 0
+    for before, _, step in presses:
+        k = frame_at(before)
+        old = Place(heard, source, k - 2 * PIECE, offset, RATE // 5)
+        reference = level_before(levels, k // WINDOW)
+        # The fade-out has begun once a window is at half the level: the
+        # noise's own windows never stray that far.
+        fade = first_window(levels, k // WINDOW, lambda level: level < reference / 2)
+        if not old.found() or fade is None:
+            failed += 1
+            continue
+        # The new place fades in, at times right after the fade-out's 256
+        # frames with no silence between: 50 ms into the sound past them it
+        # is clear, a second either way of the step; then its first window
+        # is the first one like the file there.
+        sound = first_window(levels, fade + 3, lambda level: level > QUIET * reference)
+        new = Place(heard, source, (sound or fade) * WINDOW + RATE // 20, old.offset + step * RATE, RATE)
+        heard_new = new.found() and next(
+            (w for w in range(fade, sound + 1) if levels[w] > QUIET * reference and likeness(heard, source, w * WINDOW, new.offset) > 0.5),
+            None,
+        )
+        if sound is None or heard_new is None or heard_new is False:
+            failed += 1
+            continue
+        fade_times.append(ms(fade * WINDOW - k))
+        new_times.append(ms(heard_new * WINDOW - k))
+        jumps.append((new.offset - old.offset) / RATE)
+        offset = new.offset
+
+    print(f"seeks heard: {len(new_times)} of {len(presses)}")
+    print_times("key to fade begins", fade_times)
+    print_times("key to new place heard", new_times)
+    if jumps:
+        print("place after the seek less that before (s): " + " ".join(f"{v:+.2f}" for v in jumps))
+    if failed:
+        sys.exit(f"heard_latency: {failed} seeks were not heard")
+
 def main():
     command = sys.argv[1] if len(sys.argv) > 1 else ""
     if command == "record" and len(sys.argv) == 4:
         record(sys.argv[2], sys.argv[3])
     elif command == "press" and len(sys.argv) == 6:
         press(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5])
+    elif command == "press-stop" and len(sys.argv) == 5:
+        press_stop(sys.argv[2], int(sys.argv[3]), sys.argv[4])
+    elif command == "press-seek" and len(sys.argv) == 5:
+        press_seek(sys.argv[2], int(sys.argv[3]), sys.argv[4])
     elif command == "analyse" and len(sys.argv) == 3:
         analyse(sys.argv[2])
+    elif command == "analyse-stop" and len(sys.argv) == 4:
+        analyse_stop(sys.argv[2], sys.argv[3])
+    elif command == "analyse-seek" and len(sys.argv) == 4:
+        analyse_seek(sys.argv[2], sys.argv[3])
     else:
         sys.exit(__doc__)
 

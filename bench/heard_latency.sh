@@ -10,12 +10,26 @@
 # program's stream.
 #   bench/heard_latency.sh [MOVES] [BUILD_DIR]
 #   HEARD_LATENCY_HOG=1 bench/heard_latency.sh    # with every core busy
+#   HEARD_LATENCY_KEYS=stop bench/heard_latency.sh
+#   HEARD_LATENCY_KEYS=seek bench/heard_latency.sh
+# With stop, Stop (F11) and Play (F12) take turns instead: the time from
+# Stop to silence, from Play to the first sound, and how far from where the
+# fade-out began the sound went on. With seek, the position bar's Right and
+# Left take turns: the time from the key to the fade-out that starts the
+# seek and to the first sound of the new place. Both play noise, so that
+# any few milliseconds of what the server played tell the place in the file
+# they came from.
 # MOVES defaults to 20. Uses the program built in BUILD_DIR (build/ by
 # default, relative to the source folder); run scripts/build.sh first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 moves=${1:-20}
 build_dir=${2:-build}
+keys=${HEARD_LATENCY_KEYS:-slider}
+case $keys in
+  slider | stop | seek) ;;
+  *) echo "heard_latency: HEARD_LATENCY_KEYS is slider, stop or seek" >&2; exit 2 ;;
+esac
 source scripts/virtual-display.sh
 
 hogs=()
@@ -55,7 +69,13 @@ recorder=$!
 
 # 441 Hz: a period of exactly 100 frames, the window the level is taken
 # over. No dither, so the level is steady to the last bit.
-sox -n -r 44100 -b 16 -c 2 -D "$work/tone.wav" synth $((moves * 2 + 20)) sine 441 vol 0.3
+# Stop and seek want the place in the file instead: noise, where a few
+# milliseconds match the file at one place only.
+if [ "$keys" = slider ]; then
+  sox -n -r 44100 -b 16 -c 2 -D "$work/tone.wav" synth $((moves * 2 + 20)) sine 441 vol 0.3
+else
+  sox -n -r 44100 -b 16 -c 2 -D "$work/tone.wav" synth $((moves * 2 + 20)) whitenoise vol 0.3
+fi
 
 if [ -n "${HEARD_LATENCY_HOG:-}" ]; then
   if command -v stress-ng >/dev/null; then
@@ -83,12 +103,18 @@ for _ in $(seq 10); do pactl list sink-inputs; sleep 0.1; done |
 
 # The window opens with the focus on the position bar; one Tab takes it to
 # the Input Level slider.
-python3 bench/heard_latency.py press "$window" "$moves" 1 "$work/heard"
+case $keys in
+  slider) python3 bench/heard_latency.py press "$window" "$moves" 1 "$work/heard" ;;
+  *) python3 bench/heard_latency.py "press-$keys" "$window" "$moves" "$work/heard" ;;
+esac
 sleep 2  # the last move's way to the speaker
 kill "$recorder"
 wait "$recorder" || true
 recorder=""
-python3 bench/heard_latency.py analyse "$work/heard"
+case $keys in
+  slider) python3 bench/heard_latency.py analyse "$work/heard" ;;
+  *) python3 bench/heard_latency.py "analyse-$keys" "$work/heard" "$work/tone.wav" ;;
+esac
 if [ -s "$work/program.err" ]; then
   echo "the program printed:"
   cat "$work/program.err"
