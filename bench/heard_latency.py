@@ -345,6 +345,14 @@ class Place:
         return self.likeness > 0.5
 
 
+def placed(heard, source, at, offset):
+    """The place of the heard frames from at, looked for near where the
+    sound before went on to, then, if a dropout or a stray key moved it,
+    three seconds either way."""
+    place = Place(heard, source, at, offset, RATE // 5)
+    return place if place.found() else Place(heard, source, at, offset, 3 * RATE)
+
+
 def likeness(heard, source, at, offset, length=WINDOW):
     """How alike the heard frames [at, at + length) and the file's frames
     from at + offset are."""
@@ -400,7 +408,7 @@ def analyse_stop(out, wav):
     for (stop, _, _), (play, _, _) in zip(presses[0::2], presses[1::2]):
         k = frame_at(stop)
         # What played just before the key, well before any fade-out.
-        before = Place(heard, source, k - 2 * PIECE, offset, RATE // 5)
+        before = placed(heard, source, k - 2 * PIECE, offset)
         reference = level_before(levels, k // WINDOW)
         silent = first_window(levels, k // WINDOW, lambda level: level < QUIET * reference)
         sound = first_window(levels, max(frame_at(play) // WINDOW, (silent or 0) + 1), lambda level: level > QUIET * reference)
@@ -447,7 +455,7 @@ def analyse_seek(out, wav):
     fade_times, new_times, jumps, failed = [], [], [], 0
     for before, _, step in presses:
         k = frame_at(before)
-        old = Place(heard, source, k - 2 * PIECE, offset, RATE // 5)
+        old = placed(heard, source, k - 2 * PIECE, offset)
         reference = level_before(levels, k // WINDOW)
         # The fade-out has begun once a window is at half the level: the
         # noise's own windows never stray that far.
