@@ -167,6 +167,10 @@ class SdlWaveDevice final : public WaveDevice {
     lateTicks_ = obtained.freq > 0 ? 3 * obtained.samples * SDL_GetPerformanceFrequency() / (2 * obtained.freq) : 0;
     lastCallback_ = 0;
     starvations_.store(0);
+    // The disk and dummy drivers write to a file or nowhere: late as their
+    // thread may be on a busy machine, nobody hears a gap.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    watchForStarvation_ = !driver || (std::strcmp(driver, "disk") != 0 && std::strcmp(driver, "dummy") != 0);
     drainOnClose_ = false;
     count_ = 0;
     head_ = 0;
@@ -268,7 +272,7 @@ class SdlWaveDevice final : public WaveDevice {
     const std::uint32_t asked = length;
     // The clock is read without a system call (the vDSO).
     const Uint64 now = SDL_GetPerformanceCounter();
-    if (lastCallback_ != 0 && count_ > 0 && now - lastCallback_ > lateTicks_) {
+    if (watchForStarvation_ && lastCallback_ != 0 && count_ > 0 && now - lastCallback_ > lateTicks_) {
       starvations_.fetch_add(1, std::memory_order_relaxed);
     }
     lastCallback_ = count_ > 0 ? now : 0;
@@ -319,6 +323,7 @@ class SdlWaveDevice final : public WaveDevice {
   Uint64 lateTicks_ = 0;
   Uint64 lastCallback_ = 0;  // while blocks were queued; 0 otherwise
   std::atomic<std::uint32_t> starvations_{0};
+  bool watchForStarvation_ = true;
   WaveNotifyTarget* target_ = nullptr;
   std::string lastError_;
   SdlAudioSubsystem subsystem_;
