@@ -95,6 +95,7 @@ void WindowPlayback::PlayStart() {
       MWaveOut1.SetBufSize1(static_cast<std::uint16_t>(MWaveOut1.SamplesPerSec() / 10));
     }
     ChooseOutput();
+    SettleBuffer();
     seekFading_ = false;
     chain_.Start(model_.Control, format.Channels, view_.FairComparison1->isChecked());
     shaper_.Channels = format.Channels == 1 ? 1 : 2;
@@ -120,7 +121,9 @@ void WindowPlayback::MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveH
   const int channels = Sender.Channnels() == mwStereo ? 2 : 1;
   ShowClipsHeard();
   const WaveDevice* device = MWaveOut1.DeviceHandle();
-  if (device && device->Starvations() > 0 && pieceFrames_ < kLargestPieceFrames && !growing_) {
+  const bool starved = device && device->Starvations() > 0;
+  calmFrames_ = starved ? 0 : calmFrames_ + Siz;
+  if (starved && pieceFrames_ < kLargestPieceFrames && !growing_) {
     growing_ = true;
     QTimer::singleShot(0, &messages_.Window(), [this] { GrowBuffer(); });
   }
@@ -168,10 +171,18 @@ void WindowPlayback::GrowBuffer() {
   // The device's own choice is 1024 frames at 44100 Hz.
   pieceFrames_ = pieceFrames_ == 0 ? 2048 : 2 * pieceFrames_;
   MWaveOut1.SetPieceFrames(pieceFrames_);
+  calmFrames_ = 0;
   StopAndWait();
   PlayStart();
   view_.SetMessageText(tr("The sound system could not keep up; playing with a buffer of %1 ms.")
                            .arg(pieceFrames_ * 1000 / std::max<std::uint32_t>(MWaveOut1.SamplesPerSec(), 1)));
+}
+
+void WindowPlayback::SettleBuffer() {
+  const std::int64_t calm = std::exchange(calmFrames_, 0);
+  if (pieceFrames_ == 0 || calm < kSettleSeconds * std::int64_t{MWaveOut1.SamplesPerSec()}) return;
+  pieceFrames_ = pieceFrames_ > 2048 ? pieceFrames_ / 2 : 0;
+  MWaveOut1.SetPieceFrames(pieceFrames_);
 }
 
 void WindowPlayback::ShowClipsHeard() {
@@ -201,6 +212,7 @@ void WindowPlayback::MWaveOut1DataEnd(TMWaveOut&) {
   AwaitingEnd = false;
   view_.SetStateText(tr("stop"));
   MWaveOut1.SetEnabled(false);
+  ShowPosition();
 }
 
 void WindowPlayback::OutputLost() {
@@ -278,11 +290,20 @@ int WindowPlayback::ProgressPercent() {
   return model_.Source.Progress();
 }
 
+std::int64_t WindowPlayback::ShownFrame() {
+  if (pendingSeek_) return *pendingSeek_;
+  // The reader runs a few blocks ahead of what is heard.
+  return Playing() ? HeardFrame() : model_.Source.PositionFrames();
+}
+
 void WindowPlayback::ShowPosition() {
-  // Where the reader is, also while a stop request stands.
-  view_.ProgressBar1->setValue(model_.Source.Progress());
   Engine& source = model_.Source;
-  const QString text = TimeText(source.PositionFrames()) + QStringLiteral(" / ") + TimeText(source.LengthFrames());
+  const std::int64_t length = source.LengthFrames();
+  const std::int64_t shown = ShownFrame();
+  const bool fromFrames = (Playing() || pendingSeek_) && length > 0;
+  view_.ProgressBar1->setValue(fromFrames ? static_cast<int>(std::clamp<std::int64_t>(shown * 100 / length, 0, 100))
+                                          : source.Progress());
+  const QString text = TimeText(shown) + QStringLiteral(" / ") + TimeText(length);
   if (view_.TimeReadout->text() != text) view_.TimeReadout->setText(text);
 }
 
@@ -299,6 +320,7 @@ void WindowPlayback::SeekTo(std::int64_t frame) {
       seekWait_.start();
       QTimer::singleShot(1, &messages_.Window(), [this] { FinishSeek(); });
     }
+    ShowPosition();
     return;
   }
   MoveTo(frame);
@@ -325,7 +347,7 @@ bool WindowPlayback::MoveTo(std::int64_t frame) {
 void WindowPlayback::StepSeek(int steps, bool toStart) {
   if (!CanSeek()) return;
   constexpr std::int64_t kStepFrames = 5 * 44100;
-  const std::int64_t from = pendingSeek_.value_or(model_.Source.PositionFrames());
+  const std::int64_t from = ShownFrame();
   SeekTo(toStart ? 0 : std::max<std::int64_t>(from + steps * kStepFrames, 0));
 }
 

@@ -71,7 +71,8 @@ class WindowPlayback {
   void RewindReader();
   // 0 to 100; 0 while a stop is requested.
   int ProgressPercent();
-  // The position on the bar and in the time readout.
+  // The position on the bar and in the time readout: while playing, the
+  // place being heard.
   void ShowPosition();
 
   // A clip at the place being read, on the bar.
@@ -118,6 +119,13 @@ class WindowPlayback {
   // The sound system ran dry: playback goes on from where it is with
   // pieces twice as large, up to kLargestPieceFrames, and says so.
   void GrowBuffer();
+  // A busy spell passes: a Play after kSettleSeconds played without
+  // starving tries pieces half as large, down to the device's own choice.
+  void SettleBuffer();
+  // The frame shown on the bar and the one seek steps count from: a seek
+  // on its way, else the place being heard while playing, else the
+  // reader's place.
+  std::int64_t ShownFrame();
   // Where the device's pieces go to be shaped: the late stage, told of each
   // block by the tag the block's header points at.
   class Shaper final : public PieceShaper {
@@ -153,6 +161,9 @@ class WindowPlayback {
   static constexpr std::uint32_t kLargestPieceFrames = 4096;
   std::uint32_t pieceFrames_ = 0;
   bool growing_ = false;
+  static constexpr std::int64_t kSettleSeconds = 30;
+  // Frames read for the device since it opened, as long as it never starved.
+  std::int64_t calmFrames_ = 0;
   // The window closes: stops are not faded.
   bool closing_ = false;
   ClipSettings clipSettings_{};

@@ -194,6 +194,8 @@ void TFZimba::Timer1Timer() {
   WindowView& v = view_;
   if (v.BlendBMP1->BlendRatio() > 0) v.BlendBMP1->SetBlendRatio(v.BlendBMP1->BlendRatio() - 4);
   playback_.ForgetStaleClipMarks();
+  // The reader moves a block at a time; what is heard moves on smoothly.
+  if (playback_.Playing()) playback_.ShowPosition();
   const int filterLamp = v.BlendBMP2->BlendRatio();
   if (Control.FilterOff && filterLamp > 0) v.BlendBMP2->SetBlendRatio(std::max(filterLamp - 50, 0));
   if (!Control.FilterOff && filterLamp < 100) v.BlendBMP2->SetBlendRatio(std::min(filterLamp + 50, 100));

@@ -97,9 +97,12 @@ sleep 2  # it plays on the first timer tick; let the start-up ramp pass
 # What the server holds of the stream (Buffer Latency) and what its sink
 # holds ahead of that (Sink Latency). Both move as the stream refills: the
 # largest of ten looks, 0.1 s apart.
-for _ in $(seq 10); do pactl list sink-inputs; sleep 0.1; done |
-  awk '/Buffer Latency:/ && $3 > b { b = $3 } /Sink Latency:/ && $3 > s { s = $3 }
-    END { printf "buffer granted by the server: %.1f ms for the stream, %.1f ms in the sink\n", b / 1000, s / 1000 }'
+show_buffer() {
+  for _ in $(seq 10); do pactl list sink-inputs; sleep 0.1; done |
+    awk -v when="$1" '/Buffer Latency:/ && $3 > b { b = $3 } /Sink Latency:/ && $3 > s { s = $3 }
+      END { if (b == 0) print "no stream " when; else printf "buffer granted by the server %s: %.1f ms for the stream, %.1f ms in the sink\n", when, b / 1000, s / 1000 }'
+}
+show_buffer "at the start"
 
 # The window opens with the focus on the position bar; one Tab takes it to
 # the Input Level slider.
@@ -108,6 +111,8 @@ case $keys in
   *) python3 bench/heard_latency.py "press-$keys" "$window" "$moves" "$work/heard" ;;
 esac
 sleep 2  # the last move's way to the speaker
+# The program asks for a larger buffer when the server ran dry.
+show_buffer "at the end"
 kill "$recorder"
 wait "$recorder" || true
 recorder=""

@@ -4,7 +4,7 @@
 
 LiveStage::LiveStage(int channels) : channels_(channels) {}
 
-void LiveStage::Start(const EnhanceFilter& filter, int channels, bool fair) {
+void LiveStage::Start(const EnhanceFilter& filter, int channels, bool fair, std::int64_t fromFrame) {
   filter_ = filter;
   current_ = {filter.Targets, true, 1};
   channels_ = channels == 1 ? 1 : 2;
@@ -13,8 +13,8 @@ void LiveStage::Start(const EnhanceFilter& filter, int channels, bool fair) {
   stopFaded_ = -1;
   stopRequested_.store(false, std::memory_order_relaxed);
   silent_.store(false, std::memory_order_relaxed);
-  stopFrame_.store(0, std::memory_order_relaxed);
-  heardFrame_.store(0, std::memory_order_relaxed);
+  stopFrame_.store(fromFrame, std::memory_order_relaxed);
+  heardFrame_.store(fromFrame, std::memory_order_relaxed);
   clips_.store(0, std::memory_order_relaxed);
   lastClipFrame_.store(0, std::memory_order_relaxed);
 }

@@ -49,8 +49,9 @@ class LiveStage {
 
   // A fresh start through `filter` (reset, with its settings) for sound of
   // `channels` (1 or 2); `fair`: with the filter switched off, the sound is
-  // brought to the loudness the filter gave it.
-  void Start(const EnhanceFilter& filter, int channels, bool fair);
+  // brought to the loudness the filter gave it. The sound goes on from
+  // `fromFrame` of the source, which counts as heard until a piece is.
+  void Start(const EnhanceFilter& filter, int channels, bool fair, std::int64_t fromFrame = 0);
   void Publish(const LiveSettings& settings) { settings_.Write(settings); }
   // The next piece fades out; everything after it is silent.
   void RequestStop() { stopRequested_.store(true, std::memory_order_release); }

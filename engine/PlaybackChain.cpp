@@ -5,7 +5,7 @@
 void PlaybackChain::Start(FilterControl& control, int channels, bool fair) {
   control_ = &control;
   FadeInPending = true;
-  late_.Start(control.Filter, channels, fair);
+  late_.Start(control.Filter, channels, fair, engine_.PositionFrames());
   Publish();
 }
 

@@ -6,11 +6,24 @@
 MessageWindow::MessageWindow(DoneHandler onDone, ErrorHandler onError)
     : onDone_(std::move(onDone)), onError_(std::move(onError)), notifier_(wakeup_.Descriptor(), QSocketNotifier::Read) {
   QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { DeliverOne(); });
+  poll_.setInterval(kPollMilliseconds);
+  QObject::connect(&poll_, &QTimer::timeout, this, [this] {
+    if (PendingCount() > 0) wakeup_.Signal();
+  });
 }
 
 void MessageWindow::PostDone(WaveHeader* header) noexcept {
   if (!ring_.Push(header)) overflowed_.fetch_add(1, std::memory_order_relaxed);
-  wakeup_.Signal();
+  // Reading the thread's id is no system call.
+  if (std::this_thread::get_id() == owner_) wakeup_.Signal();
+}
+
+void MessageWindow::SetPolling(bool on) {
+  if (on) {
+    poll_.start();
+  } else {
+    poll_.stop();
+  }
 }
 
 void MessageWindow::RetirePending() {

@@ -1,10 +1,13 @@
 // The hidden receiver of a playback component's done notifications.
 //
-// Devices post finished blocks from any thread into a fixed ring and wake
-// the owning thread through an eventfd; the owning thread's event loop then
-// hands them to the component one per wake-up, in the order posted, so a
-// handler that runs a nested event loop still sees the later ones. Nothing
-// on the posting side allocates or locks.
+// Devices post finished blocks from any thread into a fixed ring; the
+// owning thread's event loop hands them to the component one per wake-up,
+// in the order posted, so a handler that runs a nested event loop still
+// sees the later ones. A device's real-time thread must neither allocate,
+// lock nor make a system call, so a post from another thread only goes into
+// the ring, and the owning thread looks for posts every kPollMilliseconds
+// while polling is on (while a device is open); a post from the owning
+// thread wakes it at once through an eventfd.
 //
 // Notifications of a finished playback run are retired when the run stops:
 // they are still delivered, later and in order, but without their header,
@@ -13,10 +16,12 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <thread>
 
 #include "DoneRing.h"
 #include "WakeupFd.h"
@@ -40,6 +45,11 @@ class MessageWindow final : public QObject, public WaveNotifyTarget {
   // Notifications posted and not yet delivered.
   std::uint32_t PendingCount() const;
 
+  // Looks for posts from other threads every kPollMilliseconds, or stops.
+  void SetPolling(bool on);
+  // A tenth of a playback block: the refill waits no longer than that.
+  static constexpr int kPollMilliseconds = 10;
+
  private:
   void DeliverOne();
 
@@ -53,4 +63,6 @@ class MessageWindow final : public QObject, public WaveNotifyTarget {
   std::uint32_t retired_ = 0;
   WakeupFd wakeup_;
   QSocketNotifier notifier_;
+  QTimer poll_;
+  const std::thread::id owner_ = std::this_thread::get_id();
 };

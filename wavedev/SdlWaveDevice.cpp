@@ -4,8 +4,8 @@
 // silence only when the FIFO is empty. The callback runs with SDL's device
 // lock held; this side takes the same lock around every FIFO and header flag
 // change, and nothing else is locked. The callback neither allocates nor
-// blocks: a finished block goes to the notify target, which only writes to a
-// ring and an eventfd.
+// makes a system call: a finished block goes to the notify target, which
+// only writes to a ring.
 //
 // The device opens exactly the requested format (SDL converts when the
 // hardware differs) and stays paused until the first write, so playback

@@ -56,6 +56,7 @@ void TMWaveS::Start() {
   if (openResult_ == 0) {
     enabled_ = true;
     running_ = true;
+    messageWindow_.SetPolling(true);
   }
 }
 
@@ -68,6 +69,7 @@ void TMWaveS::Stop() {
   ++run_;
   for (std::size_t i = 0; i < blocks1_; ++i) blocks_[i].reset();
   if (openResult_ == 0) CloseDevice();
+  messageWindow_.SetPolling(false);
   enabled_ = false;
 }
 

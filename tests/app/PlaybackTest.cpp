@@ -403,18 +403,55 @@ TEST_F(PlaybackTest, TheBarTakesTheUserThereAndItsKeysStepFiveSeconds) {
 
 // Two presses that come before the first is heard go ten seconds on, not
 // five.
-TEST_F(PlaybackTest, QuickStepsOnTheBarAddUp) {
-  WindowDriver& w = CreatePassThroughWindow();
-  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("long.wav"), Wav(2, Ramp(2 * 44100 * 30)))));
-  w.PlayStart();
-  ASSERT_TRUE(PumpUntil([&] { return w.Position() > 0; }, 5000));
-  const int before = w.Position();
-  for (int i = 0; i < 2; ++i) {
-    QCoreApplication::postEvent(w.View().ProgressBar1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, {}));
+// Stereo frames that tell their own place in the source: the low 16 bits
+// on the left, the rest on the right.
+std::vector<std::int16_t> PlaceCoded(std::int64_t frames) {
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(2 * frames));
+  for (std::int64_t f = 0; f < frames; ++f) {
+    samples[static_cast<std::size_t>(2 * f)] = static_cast<std::int16_t>(static_cast<std::uint16_t>(f & 0xffff));
+    samples[static_cast<std::size_t>(2 * f + 1)] = static_cast<std::int16_t>(f >> 16);
   }
-  ASSERT_TRUE(PumpUntil([&] { return w.Position() >= before + 10 * 44100; }, 5000)) << w.Position() - before;
-  EXPECT_LT(w.Position(), before + 11 * 44100);
+  return samples;
+}
+
+// The first place at or after `from` frames where eight frames in a row
+// tell consecutive places; -1 when there is none.
+std::int64_t FirstPlaceFrom(const std::vector<std::int16_t>& heard, std::int64_t from) {
+  const auto place = [&](std::size_t frame) {
+    return (std::int64_t{heard[2 * frame + 1]} << 16) | static_cast<std::uint16_t>(heard[2 * frame]);
+  };
+  for (std::size_t f = 0; f + 8 <= heard.size() / 2; ++f) {
+    bool run = place(f) >= from;
+    for (std::size_t k = 1; run && k < 8; ++k) run = place(f + k) == place(f) + std::int64_t(k);
+    if (run) return place(f);
+  }
+  return -1;
+}
+
+// Two quick steps on the bar go 10 s on from the place being heard, not
+// from the reader's, which is a few blocks ahead.
+TEST_F(PlaybackTest, QuickStepsOnTheBarAddUpFromThePlaceHeard) {
+  WindowDriver& w = CreatePassThroughWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("long.wav"), Wav(2, PlaceCoded(44100 * 30)))));
+  w.PlayStart();
+  ASSERT_TRUE(PumpUntil([&] { return w.HeardFrame() > 0; }, 5000));
+  Pump(300);
+  const std::int64_t heardBefore = w.HeardFrame();
+  for (int i = 0; i < 2; ++i) {
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, {});
+    QCoreApplication::sendEvent(w.View().ProgressBar1, &right);
+  }
+  const std::int64_t heardAfter = w.HeardFrame();
+  ASSERT_GT(w.Position(), heardAfter + kBlock) << "the reader is ahead";
+  EXPECT_EQ(w.View().TimeReadout->text(), QStringLiteral("0:%1 / 0:30").arg((heardBefore + 10 * 44100) / 44100));
+  ASSERT_TRUE(PumpUntil([&] { return w.HeardFrame() >= heardBefore + 10 * 44100; }, 5000));
+  const std::int64_t seekHeard = w.HeardFrame();
+  ASSERT_TRUE(PumpUntil([&] { return w.HeardFrame() > seekHeard + 2 * kBlock; }, 5000));
   w.StopExecute();
+  // The new place fades in over its first block; the place is exact after it.
+  const std::int64_t resumed = FirstPlaceFrom(Captured(), heardBefore + 10 * 44100);
+  EXPECT_GE(resumed, heardBefore + 10 * 44100);
+  EXPECT_LE(resumed, heardAfter + 10 * 44100 + kBlock);
 }
 
 // Stopped, a seek shows on the bar at once, also after a stop request that
@@ -489,13 +526,15 @@ TEST_F(PlaybackTest, AnOutputTakenAwayStopsPlaybackAndTheNextPlayTakesTheDefault
 
 // A sound system left without sound (the device's thread came too late)
 // gets pieces twice as large, twice at most; playback goes on and the
-// status says so.
-TEST_F(PlaybackTest, ADeviceThatStarvesPlaysOnWithLargerPiecesAndSaysSo) {
+// status says so. Once the busy spell is over, each Play after half a
+// minute played without starving tries pieces half as large, back to the
+// device's own choice.
+TEST_F(PlaybackTest, ADeviceThatStarvesPlaysOnWithLargerPiecesUntilCalmAgain) {
   WindowDriver& w = CreatePassThroughWindow();
   auto scripted = std::make_unique<ScriptedWaveDevice>();
   ScriptedWaveDevice& device = *scripted;
   w.Device().SetDevice(std::move(scripted));
-  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 5)))));
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 35)))));
   w.PlayStart();
   EXPECT_EQ(device.OpenedPieceFrames(), 0u) << "the device's own choice first";
   for (const std::uint32_t frames : {2048u, 4096u}) {
@@ -512,6 +551,26 @@ TEST_F(PlaybackTest, ADeviceThatStarvesPlaysOnWithLargerPiecesAndSaysSo) {
   Pump(200);
   EXPECT_EQ(device.OpenCalls(), opens) << "no larger than 4096 frames";
   EXPECT_TRUE(w.Playing());
+
+  const auto playSeconds = [&](int seconds) {
+    for (int block = 0; block < seconds * 10; ++block) {
+      ASSERT_TRUE(PumpUntil([&] { return device.FinishNext(); }, 5000)) << block;
+    }
+  };
+  w.RewindExecute();
+  w.PlayStart();
+  EXPECT_EQ(device.OpenedPieceFrames(), 4096u) << "it starved at 4096 frames too";
+  playSeconds(20);
+  w.RewindExecute();
+  w.PlayStart();
+  EXPECT_EQ(device.OpenedPieceFrames(), 4096u) << "20 s is not yet long enough";
+  for (const std::uint32_t frames : {2048u, 0u}) {
+    playSeconds(31);
+    w.RewindExecute();
+    w.PlayStart();
+    EXPECT_EQ(device.OpenedPieceFrames(), frames);
+    EXPECT_TRUE(w.Playing());
+  }
 }
 
 TEST_F(PlaybackTest, TheOutputMenuListsTheSoundSystemsOutputsAndTheChoiceIsUsedFromTheNextPlay) {

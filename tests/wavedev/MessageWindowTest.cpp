@@ -23,6 +23,7 @@ TEST(MessageWindowTest, DeliversNotificationsFromAnotherThreadInOrderOnItsOwnThr
         onOwnThread = onOwnThread && QThread::currentThread() == ownThread;
       },
       [](const std::exception&) {});
+  window.SetPolling(true);
   std::thread poster([&] {
     for (auto& header : headers) window.PostDone(&header);
   });
