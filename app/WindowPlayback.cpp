@@ -96,6 +96,7 @@ void WindowPlayback::PlayStart() {
     }
     ChooseOutput();
     SettleBuffer();
+    starvationsSeen_ = 0;
     seekFading_ = false;
     chain_.Start(model_.Control, format.Channels, view_.FairComparison1->isChecked());
     shaper_.Channels = format.Channels == 1 ? 1 : 2;
@@ -123,7 +124,7 @@ void WindowPlayback::MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveH
   const WaveDevice* device = MWaveOut1.DeviceHandle();
   const bool starved = device && device->Starvations() > 0;
   calmFrames_ = starved ? 0 : calmFrames_ + Siz;
-  if (starved && pieceFrames_ < kLargestPieceFrames && !growing_) {
+  if (StarvingAgain() && pieceFrames_ < kLargestPieceFrames && !growing_) {
     growing_ = true;
     QTimer::singleShot(0, &messages_.Window(), [this] { GrowBuffer(); });
   }
@@ -165,6 +166,17 @@ void WindowPlayback::Shaper::Shape(const WaveHeader& block, std::uint32_t offset
               static_cast<int>(offset / frameBytes));
 }
 
+bool WindowPlayback::StarvingAgain() {
+  const WaveDevice* device = MWaveOut1.DeviceHandle();
+  const std::uint32_t starvations = device ? device->Starvations() : 0;
+  if (starvations <= starvationsSeen_) return false;
+  const bool recent = sinceStarvation_.isValid() && sinceStarvation_.elapsed() < kStarvationSeconds * 1000;
+  recentStarvations_ = (recent ? recentStarvations_ : 0) + static_cast<int>(starvations - starvationsSeen_);
+  starvationsSeen_ = starvations;
+  sinceStarvation_.start();
+  return recentStarvations_ >= 2;
+}
+
 void WindowPlayback::GrowBuffer() {
   growing_ = false;
   if (!Playing() || model_.Busy()) return;
@@ -172,6 +184,7 @@ void WindowPlayback::GrowBuffer() {
   pieceFrames_ = pieceFrames_ == 0 ? 2048 : 2 * pieceFrames_;
   MWaveOut1.SetPieceFrames(pieceFrames_);
   calmFrames_ = 0;
+  recentStarvations_ = 0;
   StopAndWait();
   PlayStart();
   view_.SetMessageText(tr("The sound system could not keep up; playing with a buffer of %1 ms.")

@@ -116,8 +116,12 @@ class WindowPlayback {
   void FinishSeek();
   // Lights the lamp and marks the bar for clips the late stage heard.
   void ShowClipsHeard();
-  // The sound system ran dry: playback goes on from where it is with
-  // pieces twice as large, up to kLargestPieceFrames, and says so.
+  // Counts the device's new starvations; true when the sound system ran
+  // dry twice within kStarvationSeconds, which a lone stall of the whole
+  // system (that a larger buffer would not have helped) does not do.
+  bool StarvingAgain();
+  // The sound system keeps running dry: playback goes on from where it is
+  // with pieces twice as large, up to kLargestPieceFrames, and says so.
   void GrowBuffer();
   // A busy spell passes: a Play after kSettleSeconds played without
   // starving tries pieces half as large, down to the device's own choice.
@@ -162,6 +166,10 @@ class WindowPlayback {
   std::uint32_t pieceFrames_ = 0;
   bool growing_ = false;
   static constexpr std::int64_t kSettleSeconds = 30;
+  static constexpr int kStarvationSeconds = 10;
+  std::uint32_t starvationsSeen_ = 0;  // of the device open now
+  int recentStarvations_ = 0;
+  QElapsedTimer sinceStarvation_;
   // Frames read for the device since it opened, as long as it never starved.
   std::int64_t calmFrames_ = 0;
   // The window closes: stops are not faded.

@@ -162,10 +162,13 @@ class SdlWaveDevice final : public WaveDevice {
     silence_ = obtained.silence;
     periodMilliseconds_ = obtained.freq > 0 ? static_cast<Uint64>(obtained.samples) * 1000u / obtained.freq : 0;
     silentCallbacks_.store(0);
-    // Half a piece late: the sound system may hold less than a piece
-    // (PulseAudio grants about 9 ms for pieces of 512 frames).
-    lateTicks_ = obtained.freq > 0 ? 3 * obtained.samples * SDL_GetPerformanceFrequency() / (2 * obtained.freq) : 0;
+    // A whole piece late: the sound system holds less than a piece
+    // (PulseAudio grants about 17 ms for pieces of 1024 frames), so it ran
+    // dry. Less than that may only be jitter, and a larger buffer costs a
+    // restart that is heard.
+    lateTicks_ = obtained.freq > 0 ? 2 * obtained.samples * SDL_GetPerformanceFrequency() / obtained.freq : 0;
     lastCallback_ = 0;
+    callbacks_ = 0;
     starvations_.store(0);
     // The disk and dummy drivers write to a file or nowhere: late as their
     // thread may be on a busy machine, nobody hears a gap.
@@ -272,7 +275,11 @@ class SdlWaveDevice final : public WaveDevice {
     const std::uint32_t asked = length;
     // The clock is read without a system call (the vDSO).
     const Uint64 now = SDL_GetPerformanceCounter();
-    if (watchForStarvation_ && lastCallback_ != 0 && count_ > 0 && now - lastCallback_ > lateTicks_) {
+    // The first callbacks fill the sound system's buffer and wait while its
+    // stream starts: their pace says nothing yet.
+    if (callbacks_ < kWarmUpCallbacks) ++callbacks_;
+    if (watchForStarvation_ && callbacks_ == kWarmUpCallbacks && lastCallback_ != 0 && count_ > 0 &&
+        now - lastCallback_ > lateTicks_) {
       starvations_.fetch_add(1, std::memory_order_relaxed);
     }
     lastCallback_ = count_ > 0 ? now : 0;
@@ -308,6 +315,7 @@ class SdlWaveDevice final : public WaveDevice {
   }
 
   static constexpr int kSilentCallbacksBeforeClose = 3;
+  static constexpr int kWarmUpCallbacks = 8;
 
   // Twice the largest ring a component uses.
   std::array<WaveHeader*, 64> fifo_{};
@@ -322,6 +330,7 @@ class SdlWaveDevice final : public WaveDevice {
   std::atomic<int> silentCallbacks_{0};
   Uint64 lateTicks_ = 0;
   Uint64 lastCallback_ = 0;  // while blocks were queued; 0 otherwise
+  int callbacks_ = 0;        // since the device opened, up to kWarmUpCallbacks
   std::atomic<std::uint32_t> starvations_{0};
   bool watchForStarvation_ = true;
   WaveNotifyTarget* target_ = nullptr;

@@ -524,9 +524,10 @@ TEST_F(PlaybackTest, AnOutputTakenAwayStopsPlaybackAndTheNextPlayTakesTheDefault
   EXPECT_EQ(w.Message(), QStringLiteral("Headphones is not available; the default output plays."));
 }
 
-// A sound system left without sound (the device's thread came too late)
-// gets pieces twice as large, twice at most; playback goes on and the
-// status says so. Once the busy spell is over, each Play after half a
+// A sound system left without sound twice within seconds (the device's
+// thread came too late) gets pieces twice as large, twice at most; playback
+// goes on and the status says so. Once is not enough: a stall of the whole
+// system would have starved any buffer. Once the busy spell is over, each Play after half a
 // minute played without starving tries pieces half as large, back to the
 // device's own choice.
 TEST_F(PlaybackTest, ADeviceThatStarvesPlaysOnWithLargerPiecesUntilCalmAgain) {
@@ -537,8 +538,12 @@ TEST_F(PlaybackTest, ADeviceThatStarvesPlaysOnWithLargerPiecesUntilCalmAgain) {
   ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 35)))));
   w.PlayStart();
   EXPECT_EQ(device.OpenedPieceFrames(), 0u) << "the device's own choice first";
+  device.Starved = 1;
+  ASSERT_TRUE(device.FinishNext());
+  Pump(200);
+  EXPECT_EQ(device.OpenCalls(), 1) << "starved once";
   for (const std::uint32_t frames : {2048u, 4096u}) {
-    device.Starved = 1;
+    device.Starved = 2;
     ASSERT_TRUE(device.FinishNext());
     ASSERT_TRUE(PumpUntil([&] { return device.OpenedPieceFrames() == frames; }, 5000)) << frames;
     EXPECT_TRUE(w.Playing());
@@ -546,7 +551,7 @@ TEST_F(PlaybackTest, ADeviceThatStarvesPlaysOnWithLargerPiecesUntilCalmAgain) {
                                .arg(frames * 1000 / 44100));
   }
   const int opens = device.OpenCalls();
-  device.Starved = 1;
+  device.Starved = 2;
   ASSERT_TRUE(device.FinishNext());
   Pump(200);
   EXPECT_EQ(device.OpenCalls(), opens) << "no larger than 4096 frames";
