@@ -47,8 +47,9 @@ class MessageWindow final : public QObject, public WaveNotifyTarget {
 
   // Looks for posts from other threads every kPollMilliseconds, or stops.
   void SetPolling(bool on);
-  // A tenth of a playback block: the refill waits no longer than that.
-  static constexpr int kPollMilliseconds = 10;
+  // A quarter of a playback block, of which the device holds four: the
+  // refill waits no longer than that, and the window wakes 40 times a second.
+  static constexpr int kPollMilliseconds = 25;
 
  private:
   void DeliverOne();
