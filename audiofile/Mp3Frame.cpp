@@ -38,7 +38,8 @@ std::optional<std::uint32_t> WordAt(ByteStream& stream, std::int64_t at) {
 bool AgreeingHeaderAt(ByteStream& stream, std::int64_t at, const Mp3FrameHeader& previous, Mp3FrameHeader& next) {
   const std::optional<std::uint32_t> word = WordAt(stream, at);
   return word && ParseFrameHeader(*word, next) && next.Version == previous.Version &&
-         next.SampleRateIndex == previous.SampleRateIndex && next.ChannelCount() == previous.ChannelCount();
+         next.HalfRates == previous.HalfRates && next.SampleRateIndex == previous.SampleRateIndex &&
+         next.ChannelCount() == previous.ChannelCount();
 }
 
 // A fixed-rate frame at `at` counts when the next frame's header agrees
@@ -83,7 +84,7 @@ std::int32_t Mp3FrameHeader::BitRate() const {
   if (IsFreeFormat()) return FreeFrameLength * SampleRate() / BytesPerKbit(Version);
   return kBitRates[Version][BitRateIndex];
 }
-std::int32_t Mp3FrameHeader::SampleRate() const { return kSampleRates[Version][SampleRateIndex]; }
+std::int32_t Mp3FrameHeader::SampleRate() const { return kSampleRates[Version][SampleRateIndex] >> HalfRates; }
 std::int32_t Mp3FrameHeader::ChannelCount() const { return Mode == 3 ? 1 : 2; }
 std::int32_t Mp3FrameHeader::AvgBytesPerSec() const { return BitRate() * 1000 / 8; }
 
@@ -101,10 +102,12 @@ std::int32_t Mp3FrameHeader::FrameDistance() const {
 std::int32_t Mp3FrameHeader::SamplesPerFrame() const { return Version == 1 ? 1152 : 576; }
 
 bool ParseFrameHeader(std::uint32_t word, Mp3FrameHeader& header, bool allowFreeFormat) {
-  if (Field(word, 20, 12) != 0xFFF || Field(word, 17, 2) != 1) return false;
+  // The version's 01 is reserved.
+  if (Field(word, 21, 11) != 0x7FF || Field(word, 19, 2) == 1 || Field(word, 17, 2) != 1) return false;
   Mp3FrameHeader h;
-  h.Sync = static_cast<std::int32_t>(Field(word, 20, 12));
+  h.Sync = static_cast<std::int32_t>(Field(word, 21, 11));
   h.Version = static_cast<std::int32_t>(Field(word, 19, 1));
+  h.HalfRates = Field(word, 20, 1) == 0 ? 1 : 0;
   h.Layer = static_cast<std::int32_t>(Field(word, 17, 2));
   h.Protection = static_cast<std::int32_t>(Field(word, 16, 1));
   h.BitRateIndex = static_cast<std::int32_t>(Field(word, 12, 4));

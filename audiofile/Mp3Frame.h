@@ -8,8 +8,9 @@
 
 // The fields of a 4-byte frame header, most significant first.
 struct Mp3FrameHeader {
-  std::int32_t Sync = 0;
+  std::int32_t Sync = 0;        // the 11 bits all set
   std::int32_t Version = 0;     // 1 = MPEG-1, 0 = MPEG-2 lower sampling frequencies
+  std::int32_t HalfRates = 0;   // 1 = MPEG 2.5: MPEG-2 at half its sample rates
   std::int32_t Layer = 0;       // 1 = Layer III
   std::int32_t Protection = 0;  // 0 = a 16-bit CRC follows the header
   std::int32_t BitRateIndex = 0;
@@ -41,8 +42,9 @@ struct Mp3FrameHeader {
   std::int32_t SamplesPerFrame() const;
 };
 
-// True when `word` is a Layer III header with a bit rate and a sample rate
-// that have table entries; fills `header` then. With `allowFreeFormat`, a
+// True when `word` is a Layer III header of MPEG-1, MPEG-2 or MPEG 2.5
+// (11 sync bits, then the version: 11, 10 or 00; 01 is reserved) with a bit
+// rate and a sample rate that have table entries; fills `header` then. With `allowFreeFormat`, a
 // header of bit rate index 0 counts too (its frame length is not known).
 bool ParseFrameHeader(std::uint32_t word, Mp3FrameHeader& header, bool allowFreeFormat = false);
 
@@ -56,7 +58,8 @@ inline constexpr std::int64_t kFrameSearchBytes = 1 << 20;
 // Searches from the stream's position, after the ID3v2 tags that start
 // there, for the first frame header whose frame is followed by a header that
 // agrees with it (same version, layer, sample rate and channel count), and
-// by a third where the stream holds one: one sync-like word is no evidence of
+// by a third where the stream holds one (same version, MPEG 2.5 included):
+// one sync-like word is no evidence of
 // an MP3 stream. A free-format header counts when the same header follows
 // within the longest free-format frame; its length is then the distance. The
 // search gives up kFrameSearchBytes past the tags. On success the stream

@@ -150,6 +150,17 @@ double ToneFrequency(const Decoded& d, std::size_t skip) {
   return (crossings - 1) * 44100.0 / static_cast<double>(last - first);
 }
 
+TEST(Mp3Decoding, AnMpeg25FileAt8000HzBecomes44100StereoAtItsFullLength) {
+  const Decoded d = Decode(ReadFixture("tone8k_mono.mp3"), 2);
+  EXPECT_TRUE(d.twoStreams);
+  // 16 frames of 576 samples at 8000 Hz: 1.152 s. Frames of 144 bytes
+  // leave no room for the encoder's information frame, so its delay and
+  // padding stay, as other decoders read them too.
+  EXPECT_NEAR(static_cast<double>(Frames(d)), 16 * 576 * 44100 / 8000.0, 2);
+  for (std::size_t i = 0; i < Frames(d); ++i) ASSERT_EQ(d.samples[2 * i], d.samples[2 * i + 1]);
+  EXPECT_LT(LargestStep(d, 0, 100), kSmoothStep);
+}
+
 // A stray 48000 Hz look-alike before a 44100 Hz stream.
 std::vector<std::uint8_t> LookAlikeBeforeTheStream() {
   std::vector<std::uint8_t> file{0xFF, 0xFB, 0x94, 0x64};

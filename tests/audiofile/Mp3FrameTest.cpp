@@ -1,8 +1,8 @@
-#include "Mp3Frame.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "Mp3Frame.h"
 
 namespace {
 
@@ -26,23 +26,29 @@ TEST_P(FrameHeaders, AreAcceptedAndDerivedAsTheTablesSay) {
   EXPECT_EQ(h.RecordedFrameLength(), c.frameLength);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Words, FrameHeaders,
-    testing::Values(HeaderCase{"Mpeg1At128k", 0xFFFB9064, true, 2, 16000, 44100, 417},
-                    HeaderCase{"Padded", 0xFFFB9264, true, 2, 16000, 44100, 418},
-                    HeaderCase{"PaddedWithCrc", 0xFFFA9264, true, 2, 16000, 44100, 420},
-                    HeaderCase{"Mpeg2Mono", 0xFFF340C4, true, 1, 4000, 22050, 208},
-                    HeaderCase{"ElevenSyncBits", 0xFFE39064, false, 0, 0, 0, 0},
-                    HeaderCase{"LayerTwo", 0xFFFD9064, false, 0, 0, 0, 0},
-                    HeaderCase{"FreeFormatBitRate", 0xFFFB0064, false, 0, 0, 0, 0},
-                    HeaderCase{"BitRateIndex15", 0xFFFBF064, false, 0, 0, 0, 0},
-                    HeaderCase{"SampleRateIndex3", 0xFFFB9C64, false, 0, 0, 0, 0}),
-    [](const testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Words, FrameHeaders,
+                         testing::Values(HeaderCase{"Mpeg1At128k", 0xFFFB9064, true, 2, 16000, 44100, 417},
+                                         HeaderCase{"Padded", 0xFFFB9264, true, 2, 16000, 44100, 418},
+                                         HeaderCase{"PaddedWithCrc", 0xFFFA9264, true, 2, 16000, 44100, 420},
+                                         HeaderCase{"Mpeg2Mono", 0xFFF340C4, true, 1, 4000, 22050, 208},
+                                         HeaderCase{"Mpeg25At11025", 0xFFE39064, true, 2, 10000, 11025, 1044},
+                                         HeaderCase{"Mpeg25MonoAt8000", 0xFFE318C4, true, 1, 1000, 8000, 144},
+                                         HeaderCase{"Mpeg25At12000", 0xFFE3B464, true, 2, 14000, 12000, 1344},
+                                         HeaderCase{"ReservedVersion", 0xFFEB9064, false, 0, 0, 0, 0},
+                                         HeaderCase{"TenSyncBits", 0xFFC39064, false, 0, 0, 0, 0},
+                                         HeaderCase{"LayerTwo", 0xFFFD9064, false, 0, 0, 0, 0},
+                                         HeaderCase{"FreeFormatBitRate", 0xFFFB0064, false, 0, 0, 0, 0},
+                                         HeaderCase{"BitRateIndex15", 0xFFFBF064, false, 0, 0, 0, 0},
+                                         HeaderCase{"SampleRateIndex3", 0xFFFB9C64, false, 0, 0, 0, 0}),
+                         [](const testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
 
 TEST(FrameHeaders, TheDistanceToTheNextFrameHalvesForMpeg2) {
   Mp3FrameHeader h;
   ASSERT_TRUE(ParseFrameHeader(0xFFF340C4, h));  // MPEG-2, 32 kbit/s, 22050 Hz
   EXPECT_EQ(h.FrameDistance(), 104);
+  EXPECT_EQ(h.SamplesPerFrame(), 576);
+  ASSERT_TRUE(ParseFrameHeader(0xFFE318C4, h));  // MPEG 2.5, 8 kbit/s, 8000 Hz
+  EXPECT_EQ(h.FrameDistance(), 72);
   EXPECT_EQ(h.SamplesPerFrame(), 576);
   ASSERT_TRUE(ParseFrameHeader(0xFFFA9264, h));
   EXPECT_EQ(h.FrameDistance(), 418);  // the CRC lies inside the frame
@@ -97,10 +103,21 @@ Bytes WithSecond(std::uint32_t second) {
   return bytes;
 }
 
+// Frames with the headers `words`, each `distance` bytes long.
+Bytes Distanced(const std::vector<std::uint32_t>& words, std::size_t distance) {
+  Bytes bytes;
+  for (const std::uint32_t word : words) {
+    Append(bytes, word);
+    bytes.resize(bytes.size() + distance - 4, 0);
+  }
+  return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Streams, Followers,
     testing::Values(FollowerCase{"LoneHeader", Frames({}, 1), false},
-                    FollowerCase{"LoneHeaderAndMoreBytes", [] {
+                    FollowerCase{"LoneHeaderAndMoreBytes",
+                                 [] {
                                    Bytes b = Frames({}, 1);
                                    b.resize(5000, 0);
                                    return b;
@@ -111,7 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FollowerCase{"SecondAtAnotherRate", WithSecond(0xFFFB9464), false},
                     FollowerCase{"SecondMono", WithSecond(0xFFFB90C4), false},
                     FollowerCase{"SecondMpeg2", WithSecond(0xFFF39064), false},
-                    FollowerCase{"ThirdThatDisagrees", [] {
+                    FollowerCase{"SecondMpeg25", WithSecond(0xFFE39064), false},
+                    FollowerCase{"Mpeg25Frames", Distanced({0xFFE318C4, 0xFFE318C4, 0xFFE318C4}, 72), true},
+                    // MPEG-2 at 16000 Hz, 36 bytes a frame, then the same
+                    // indices in MPEG 2.5 (8000 Hz).
+                    FollowerCase{"Mpeg2ThenMpeg25", Distanced({0xFFF318C4, 0xFFE318C4}, 36), false},
+                    FollowerCase{"ThirdThatDisagrees",
+                                 [] {
                                    Bytes b = Frames({}, 2);
                                    Append(b, 0xFFFB9464);
                                    b.resize(b.size() + 2000, 0);

@@ -1,5 +1,3 @@
-#include "TMacmMP3In.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,6 +7,7 @@
 
 #include "FileErrors.h"
 #include "Mp3Frame.h"
+#include "TMacmMP3In.h"
 #include "WaveFixtures.h"
 
 namespace {
@@ -142,16 +141,16 @@ std::string Mp3Bytes(std::size_t total) {
 INSTANTIATE_TEST_SUITE_P(
     Files, InputErrors,
     // Headers the WAV path refuses and libsndfile does not serve either.
-    testing::Values(ErrorCase{"ThreeChannels", "t.wav", Riff(Fmt(3) + Data(Ramp(9))), " "},
-                    ErrorCase{"UnknownCoding", "u.wav", Riff(Fmt(1, 44100, 4, 0x1234) + Data(Ramp(10))), " "},
-                    ErrorCase{"NoRiff", "r.wav", "RIFX" + Wav(1, Ramp(4)).substr(4), " ReadWaveHdr:\"RIFF\" not found"},
-                    ErrorCase{"NoWave", "w.wav", Riff("").substr(0, 8) + "AVI " + Fmt(1), " ReadWaveHdr:\"WAVE\" not found"},
-                    ErrorCase{"DataBeforeFmt", "f.wav", Riff(Data(Ramp(4)) + Fmt(1)),
-                              " ReadWaveHdr:\"fmt \" not found"},
-                    ErrorCase{"NoData", "d.wav", Riff(Fmt(1)), " ReadWaveHdr:\"data\" errors"},
-                    ErrorCase{"Mp3Of104Bytes", "short.mp3", Mp3Bytes(104), " notMP3 "},
-                    ErrorCase{"Mp3WithoutHeader", "none.MP3", std::string(5000, '\x55'), " notMP3 "},
-                    ErrorCase{"UnknownKindWithOneLookAlike", "x.dat", Mp3Bytes(3000), " notMP3 "}),
+    testing::Values(
+        ErrorCase{"ThreeChannels", "t.wav", Riff(Fmt(3) + Data(Ramp(9))), " "},
+        ErrorCase{"UnknownCoding", "u.wav", Riff(Fmt(1, 44100, 4, 0x1234) + Data(Ramp(10))), " "},
+        ErrorCase{"NoRiff", "r.wav", "RIFX" + Wav(1, Ramp(4)).substr(4), " ReadWaveHdr:\"RIFF\" not found"},
+        ErrorCase{"NoWave", "w.wav", Riff("").substr(0, 8) + "AVI " + Fmt(1), " ReadWaveHdr:\"WAVE\" not found"},
+        ErrorCase{"DataBeforeFmt", "f.wav", Riff(Data(Ramp(4)) + Fmt(1)), " ReadWaveHdr:\"fmt \" not found"},
+        ErrorCase{"NoData", "d.wav", Riff(Fmt(1)), " ReadWaveHdr:\"data\" errors"},
+        ErrorCase{"Mp3Of104Bytes", "short.mp3", Mp3Bytes(104), " notMP3 "},
+        ErrorCase{"Mp3WithoutHeader", "none.MP3", std::string(5000, '\x55'), " notMP3 "},
+        ErrorCase{"UnknownKindWithOneLookAlike", "x.dat", Mp3Bytes(3000), " notMP3 "}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConvertingInput, AMissingFileKeepsTheFormatReadBefore) {
@@ -229,12 +228,23 @@ TEST_F(ConvertingInput, SkipsAnId3TagBeforeTheFirstFrame) {
   EXPECT_EQ(ReadAllSamples(in).size(), 2u * 44100);
 }
 
-TEST_F(ConvertingInput, AnMp3At48kAndAnMpeg2MonoOneBothReach44100) {
-  for (const char* name : {"tone48k_stereo.mp3", "tone22k_mono.mp3"}) {
+// MPEG-1 at 48000 Hz, MPEG-2 at 22050 Hz and MPEG 2.5 at 8000 Hz: each
+// opens at its own rate and reaches 44100 Hz at its full length (the 8000
+// Hz file holds 16 frames of 576 samples, its encoder's delay included).
+TEST_F(ConvertingInput, Mp3sOfOtherRatesReach44100) {
+  struct Case {
+    const char* name;
+    int rate;
+    double frames;
+  };
+  for (const Case& c : {Case{"tone48k_stereo.mp3", 48000, 44100}, Case{"tone22k_mono.mp3", 22050, 44100},
+                        Case{"tone8k_mono.mp3", 8000, 16 * 576 * 44100 / 8000.0}}) {
+    const char* name = c.name;
     ASSERT_TRUE(Open(folder.Write(name, Fixture(name))));
+    EXPECT_EQ(in.SourceSamplesPerSec(), c.rate) << name;
     EXPECT_TRUE(in.Mp3.UsesTwoStreams());
     const auto samples = ReadAllSamples(in);
-    EXPECT_NEAR(static_cast<double>(samples.size()) / 2, 44100, 2) << name;
+    EXPECT_NEAR(static_cast<double>(samples.size()) / 2, c.frames, 2) << name;
     EXPECT_LT(LargestStep(samples, 2, 200), 1300) << name;
   }
 }

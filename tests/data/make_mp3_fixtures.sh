@@ -15,6 +15,7 @@ tone() {  # rate channels seconds out.wav
 tone 44100 2 1 "$tmp/s44.wav"
 tone 22050 1 1 "$tmp/m22.wav"
 tone 48000 2 1 "$tmp/s48.wav"
+tone 8000 1 1 "$tmp/m8.wav"
 
 # MPEG-1, 44100 Hz stereo, with the encoder's info header (exact length).
 lame --quiet -b 64 --resample 44.1 "$tmp/s44.wav" tone44k_stereo.mp3
@@ -24,3 +25,5 @@ lame --quiet -b 64 --resample 44.1 -t "$tmp/s44.wav" tone44k_stereo_notag.mp3
 lame --quiet -b 64 --resample 22.05 -m m "$tmp/m22.wav" tone22k_mono.mp3
 # MPEG-1, 48000 Hz stereo: decoded at 48000 Hz, then converted to 44100.
 lame --quiet -b 64 --resample 48 "$tmp/s48.wav" tone48k_stereo.mp3
+# MPEG 2.5, 8000 Hz mono (voice memos and old speech recordings).
+lame --quiet -b 16 --resample 8 -m m "$tmp/m8.wav" tone8k_mono.mp3
