@@ -22,10 +22,17 @@ class TStatusBar : public QStatusBar {
   int PanelCount() const { return static_cast<int>(panels_.size()); }
   QString PanelText(int index) const;
   void SetPanelText(int index, const QString& text);
+  // A message about a file: the panel shows `name` and then `rest` (the
+  // file's name and what became of it); where both do not fit, the name
+  // gives way in its middle, never the rest. `whole` (with the file's
+  // path) is the panel's text and its hint.
+  void SetPanelMessage(int index, const QString& whole, const QString& name, const QString& rest);
   int PanelWidth(int index) const;
   void SetPanelWidth(int index, int width);
   // What the panel shows now: panel 0 shows the tip while there is one.
   QString ShownText(int index) const;
+  // What shows when the pointer rests on the panel: its whole text.
+  QString Hint(int index) const;
 
   void ShowTip(const QString& tip, bool yields = false);
 
@@ -39,8 +46,11 @@ class TStatusBar : public QStatusBar {
     QLabel* Label;
     QString Text;
     int Width;
+    QString Name, Rest;  // of a message about a file
   };
   void Refresh(int index);
+  // What the panel shows of its text in its width.
+  QString Fitted(const Panel& panel) const;
   void PlacePanels();
 
   std::vector<Panel> panels_;

@@ -28,6 +28,7 @@ class WindowMessages {
   // The status text for a failed operation: the system's own words when it
   // gave any, else the whole message.
   static QString FailureText(const TaskResult& result);
+
   // What a done operation warns of (data that was not there), with the
   // file's name rather than its path, which the panel has no room for;
   // empty when it warns of nothing.

@@ -51,7 +51,7 @@ bool WindowOpening::LoadSourceFile(const QString& path) {
       return true;
     }
     if (opened.Status == Engine::Opened::Stopped) {
-      view_.SetMessageText(path + tr(" ..can not open. It was stopped."));
+      view_.SetFileMessage(path, tr(" ..can not open. It was stopped."));
       view_.Memo1->clear();
       return false;
     }
@@ -60,7 +60,7 @@ bool WindowOpening::LoadSourceFile(const QString& path) {
     // Whatever went wrong, it is the file that cannot be opened; the window
     // goes on.
   }
-  view_.SetMessageText(path + tr(" ..can not open."));
+  view_.SetFileMessage(path, tr(" ..can not open."));
   // The file shown before is closed now.
   view_.Memo1->clear();
   view_.ProgressBar1->setValue(0);
@@ -90,7 +90,7 @@ Engine::OpenResult WindowOpening::OpenAside(const std::string& file, const QStri
       if (model_.StopRequested) openStop_ = true;
       if (!told && elapsed.elapsed() > 300) {
         told = true;
-        view_.SetMessageText(path + tr(" is being opened; Stop (F11) ends it."));
+        view_.SetFileMessage(path, tr(" is being opened; Stop (F11) ends it."));
       }
     }
     worker.join();
@@ -120,11 +120,11 @@ bool WindowOpening::RefusedToOpen(const QString& path, const Engine::OpenResult&
     case Engine::Opened::Stopped:
       return false;
     case Engine::Opened::NotFound:
-      view_.SetMessageText(path + tr(" is not found."));
+      view_.SetFileMessage(path, tr(" is not found."));
       break;
     case Engine::Opened::NotRegular:
-      view_.SetMessageText(path + (QFileInfo(path).isDir() ? tr(" ..can not open. It is a folder.")
-                                                           : tr(" ..can not open. It is not a regular file.")));
+      view_.SetFileMessage(path, QFileInfo(path).isDir() ? tr(" ..can not open. It is a folder.")
+                                                         : tr(" ..can not open. It is not a regular file."));
       break;
     case Engine::Opened::Busy:
       messages_.Services().Beep();

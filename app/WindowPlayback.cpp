@@ -295,7 +295,7 @@ void WindowPlayback::Close() {
 
 void WindowPlayback::RewindReader() {
   const TaskResult rewound = model_.Source.Rewind();
-  if (rewound.IsFailed()) view_.SetMessageText(WindowMessages::FailureText(rewound));
+  if (rewound.IsFailed()) view_.ShowFailure(rewound);
 }
 
 int WindowPlayback::ProgressPercent() {
@@ -352,7 +352,7 @@ void WindowPlayback::FinishSeek() {
 
 bool WindowPlayback::MoveTo(std::int64_t frame) {
   const TaskResult moved = model_.Source.Seek(frame);
-  if (moved.IsFailed()) view_.SetMessageText(WindowMessages::FailureText(moved));
+  if (moved.IsFailed()) view_.ShowFailure(moved);
   ShowPosition();
   return moved.IsDone();
 }

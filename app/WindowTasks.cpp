@@ -58,7 +58,7 @@ void WindowTasks::EndTask(const TaskResult& result) {
   const int bar = view_.ProgressBar1->value();
   playback_.ShowPosition();
   if (result.IsDone()) view_.ProgressBar1->setValue(bar);
-  if (result.IsFailed()) view_.SetMessageText(WindowMessages::FailureText(result));
+  if (result.IsFailed()) view_.ShowFailure(result);
 }
 
 std::unique_ptr<QProgressBar> WindowTasks::CreateStatusProgress(bool smooth) {
@@ -110,7 +110,7 @@ void WindowTasks::Convert(const std::optional<Engine::LoudnessGoal>& goal) {
       const QString target = dialog.FileName;
       // Asked before the overwrite question: the source is never a target.
       if (model_.Source.IsSourceFile(QFile::encodeName(target).toStdString())) {
-        view_.SetMessageText(target + tr(" is the file being converted; choose another name."));
+        view_.SetFileMessage(target, tr(" is the file being converted; choose another name."));
       } else if (QFileInfo::exists(target) &&
                  !services.ConfirmWarning(&messages_.Window(), target + tr("\r\nis Exists"))) {
         EndTask(result);

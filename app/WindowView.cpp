@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -22,6 +24,7 @@
 #include "TFileDialog.h"
 #include "TSeekBar.h"
 #include "TStatusBar.h"
+#include "WindowMessages.h"
 #include "WindowModel.h"
 
 namespace {
@@ -394,6 +397,25 @@ QAction* WindowView::FilterModeOne() const { return window_.findChild<QAction*>(
 int WindowView::ChosenChannels() const { return Stereo2->isChecked() ? 2 : 1; }
 
 void WindowView::SetMessageText(const QString& text) { StatusBar1->SetPanelText(0, text); }
+
+void WindowView::SetFileMessage(const QString& path, const QString& rest) {
+  const QString name = QFileInfo(path).fileName();
+  if (name.isEmpty()) {
+    StatusBar1->SetPanelText(0, path + rest);
+  } else {
+    StatusBar1->SetPanelMessage(0, path + rest, name, rest);
+  }
+}
+
+void WindowView::ShowFailure(const TaskResult& result) {
+  const ErrorParts& reason = result.Reason();
+  if (!reason.SystemText.empty() || reason.File.empty()) {
+    SetMessageText(WindowMessages::FailureText(result));
+  } else {
+    SetFileMessage(QFile::decodeName(QByteArray::fromStdString(reason.File)),
+                   QStringLiteral(" ") + QString::fromLocal8Bit(reason.Step));
+  }
+}
 
 void WindowView::SetStateText(const QString& text) { StatusBar1->SetPanelText(1, text); }
 

@@ -28,6 +28,7 @@ class TPictureTray;
 class TSeekBar;
 class TStatusBar;
 struct WindowModel;
+class TaskResult;
 
 class WindowView {
   // The texts are the window's, under its name; see Translations.h.
@@ -133,6 +134,12 @@ class WindowView {
 
   // ---- Status panels and the overflow lamp ----
   void SetMessageText(const QString& text);
+  // A message about the file at `path`: status panel 0 shows the file's
+  // name and `rest` whole, the path in its hint. Without a path, `rest`
+  // alone.
+  void SetFileMessage(const QString& path, const QString& rest);
+  // A failed operation, as a message about the file it is about.
+  void ShowFailure(const TaskResult& result);
   void SetStateText(const QString& text);
   // Fully lit; the window's timer dims it again.
   void LightOverflowLamp();

@@ -2,6 +2,7 @@
 // components and their texts, the slider detents, the readouts, the status
 // bar and the settings the window keeps.
 #include <QAction>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QImageReader>
 #include <QLabel>
@@ -316,6 +317,39 @@ TEST_F(MainWindowTest, TheWindowsOwnHintNeverHidesAMessage) {
   EXPECT_EQ(w.View().StatusBar1->ShownText(0), QStringLiteral("a message"));
   QCoreApplication::sendEvent(&w.Window(), &background);
   EXPECT_EQ(w.View().StatusBar1->ShownText(0), QStringLiteral("a message"));
+}
+
+// A message about a file shows the file's name and the whole reason; where
+// they do not fit, the name gives way in its middle, never the reason, and
+// the hint holds the whole message with the path.
+TEST_F(MainWindowTest, AMessageAboutAFileShowsItsNameAndTheWholeReason) {
+  WindowDriver& w = CreateWindow();
+  const QString name = QStringLiteral("the beginning of a long name ") + QString(60, u'x') + QStringLiteral(" end.wav");
+  const QString path = FilePath(name);
+  const QString reason = QStringLiteral(" is not found.");
+  EXPECT_FALSE(w.Open(path));
+  TStatusBar& status = *w.View().StatusBar1;
+  EXPECT_EQ(w.Message(), path + reason);
+  EXPECT_EQ(status.Hint(0), path + reason);
+  const QFontMetrics metrics(status.findChild<QLabel*>()->font());
+  for (const int width : {2000, 300, 120, 20}) {
+    status.SetPanelWidth(0, width);
+    const QString shown = status.ShownText(0);
+    if (metrics.horizontalAdvance(name + reason) < width - 20) {
+      EXPECT_EQ(shown, name + reason) << width;
+      continue;
+    }
+    EXPECT_TRUE(shown.endsWith(reason)) << width << ": " << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u'…')) << width << ": " << shown.toStdString();
+    if (width >= 300) {
+      EXPECT_TRUE(shown.startsWith(QStringLiteral("the beginning"))) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith(QStringLiteral("x end.wav") + reason)) << shown.toStdString();
+      EXPECT_LE(metrics.horizontalAdvance(shown), width);
+    }
+  }
+  w.Window().SetMessageText(QStringLiteral("a message without a file"));
+  status.SetPanelWidth(0, 60);
+  EXPECT_EQ(status.ShownText(0), QStringLiteral("a message without a file")) << "cut at the edge, as ever";
 }
 
 TEST_F(MainWindowTest, MessagePanelSpansTheWindowButFifty) {

@@ -339,6 +339,11 @@ TEST_P(FailingSourceTest, LeavesTheTargetAndTheLevelAsTheyWereAndSaysWhy) {
   EXPECT_EQ(files.size(), 2) << "no temporary file left: " << files.join(u' ').toStdString();
   EXPECT_EQ(w.View().TrackBar1->Position(), 17) << "no level from part of the file";
   EXPECT_EQ(w.Message().toStdString(), (source + QString::fromLatin1(c.Says)).toStdString());
+  // The panel shows the file's name, not its folder, and the whole reason.
+  const QString shown = w.View().StatusBar1->ShownText(0);
+  EXPECT_TRUE(shown.endsWith(QString::fromLatin1(c.Says))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains(folder_.path())) << shown.toStdString();
+  EXPECT_EQ(w.View().StatusBar1->Hint(0), w.Message());
   EXPECT_EQ(services_.Messages.size(), c.MessageBox ? 1 : 0) << services_.Messages.join(u'|').toStdString();
   EXPECT_FALSE(w.TaskRunning());
   EXPECT_TRUE(w.View().Open1->isEnabled());
