@@ -41,6 +41,10 @@ class WindowPlayback {
   bool Playing() const { return MWaveOut1.Enabled(); }
   // The source frame after the last one the device has played.
   std::int64_t HeardFrame() { return chain_.Late().HeardFrame(); }
+  // The frame shown on the bar and the one seek steps count from: a seek
+  // on its way, else the place being heard while playing, else the
+  // reader's place.
+  std::int64_t ShownFrame();
 
   // Starts playing the open source where it stands.
   void PlayStart();
@@ -126,10 +130,7 @@ class WindowPlayback {
   // A busy spell passes: a Play after kSettleSeconds played without
   // starving tries pieces half as large, down to the device's own choice.
   void SettleBuffer();
-  // The frame shown on the bar and the one seek steps count from: a seek
-  // on its way, else the place being heard while playing, else the
-  // reader's place.
-  std::int64_t ShownFrame();
+
   // Where the device's pieces go to be shaped: the late stage, told of each
   // block by the tag the block's header points at.
   class Shaper final : public PieceShaper {

@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -38,9 +39,53 @@ TFZimba::TFZimba(QWidget* parent) : QMainWindow(parent) {
                             v.BitRewind,    v.BitStop,   v.Play2,     v.BitBtn2,   v.BitBtn1};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   v.SetClientSize(496, 328);
+  StartMediaPlayer();
 }
 
 TFZimba::~TFZimba() = default;
+
+void TFZimba::StartMediaPlayer() {
+  WindowView& v = view_;
+  MprisPlayer::Commands commands;
+  // Through the commands, which are disabled while they cannot run (brought
+  // up to date first, as the menus are before they show). A pause is a
+  // Stop, after which Play goes on where the sound stopped; a stop goes back
+  // to the start, as Rewind does.
+  const auto run = [this](QAction* command) {
+    ActionList1Update();
+    command->trigger();
+  };
+  commands.Play = [run, &v] { run(v.Play); };
+  commands.Pause = [run, &v] { run(v.Stop); };
+  commands.Stop = [run, &v] { run(v.Rewind); };
+  commands.Raise = [this] {
+    showNormal();
+    raise();
+    activateWindow();
+  };
+  commands.Quit = [this] { close(); };
+  commands.SetPosition = [this](std::int64_t microseconds) { playback_.SeekTo(microseconds * 44100 / 1'000'000); };
+  commands.Open = [this](const QString& path) { opening_.LoadSourceFile(path); };
+  commands.Now = [this] { return MediaState(); };
+  mediaPlayer_ = std::make_unique<MprisPlayer>(QStringLiteral("ruvowf"), QString::fromUtf8(ProductName),
+                                               QStringLiteral("ruvowf"), std::move(commands));
+}
+
+MprisPlayer::State TFZimba::MediaState() {
+  Engine& source = model_.Source;
+  MprisPlayer::State state;
+  if (!source.HasSource()) {
+    state.Status = QStringLiteral("Stopped");
+    return state;
+  }
+  state.Path = QFile::decodeName(QByteArray::fromStdString(source.Path()));
+  state.LengthMicroseconds = source.LengthFrames() * 1'000'000 / 44100;
+  state.PositionMicroseconds = playback_.ShownFrame() * 1'000'000 / 44100;
+  state.Status = playback_.Playing()              ? QStringLiteral("Playing")
+                 : state.PositionMicroseconds > 0 ? QStringLiteral("Paused")
+                                                  : QStringLiteral("Stopped");
+  return state;
+}
 
 void TFZimba::ConnectHandlers() {
   WindowView& v = view_;
@@ -196,6 +241,7 @@ void TFZimba::Timer1Timer() {
   playback_.ForgetStaleClipMarks();
   // The reader moves a block at a time; what is heard moves on smoothly.
   if (playback_.Playing()) playback_.ShowPosition();
+  mediaPlayer_->Update();
   const int filterLamp = v.BlendBMP2->BlendRatio();
   if (Control.FilterOff && filterLamp > 0) v.BlendBMP2->SetBlendRatio(std::max(filterLamp - 50, 0));
   if (!Control.FilterOff && filterLamp < 100) v.BlendBMP2->SetBlendRatio(std::min(filterLamp + 50, 100));

@@ -19,8 +19,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "ControlAdapters.h"
+#include "MprisPlayer.h"
 #include "UserServices.h"
 #include "WindowMessages.h"
 #include "WindowModel.h"
@@ -144,6 +146,9 @@ class TFZimba : public QMainWindow {
   void ConnectHandlers();
   // Opens the web page named by a setting.
   void OpenAddress(const QString& setting);
+  // The desktop's media keys and panel drive the window through it.
+  void StartMediaPlayer();
+  MprisPlayer::State MediaState();
 
   WindowPlayback playback_{model_, view_, messages_};
   WindowTasks tasks_{model_, view_, messages_, playback_};
@@ -155,4 +160,5 @@ class TFZimba : public QMainWindow {
   LabelText levelReadout_{nullptr};
   LabelText amountReadout_{nullptr};
   LabelText balanceReadout_{nullptr};
+  std::unique_ptr<MprisPlayer> mediaPlayer_;
 };
