@@ -10,14 +10,15 @@
 #include <cstdlib>
 #include <utility>
 
+#include "SessionBus.h"
+
 namespace {
 
 const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-// A connection of its own, made when the player starts: the session bus
-// found then, whatever other parts of the program found before.
+// A connection of its own, made when the player starts.
 const QString kConnection = QStringLiteral("ruvowf-media-player");
 // The one track: the open file.
 const QString kTrack = QStringLiteral("/org/mpris/MediaPlayer2/ruvowf/track");
@@ -33,7 +34,7 @@ MprisPlayer::MprisPlayer(const QString& name, QString identity, QString desktopE
       identity_(std::move(identity)),
       desktopEntry_(std::move(desktopEntry)),
       commands_(std::move(commands)) {
-  QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnection);
+  QDBusConnection bus = ConnectToSessionBus(kConnection);
   if (!bus.isConnected() || !bus.registerVirtualObject(kObjectPath, this, QDBusConnection::SingleNode) ||
       !bus.registerService(service_)) {
     QDBusConnection::disconnectFromBus(kConnection);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ControlAdapters.h"
+#include "DesktopNotifications.h"
 #include "Settings.h"
 #include "TFileDialog.h"
 #include "TSeekBar.h"
@@ -49,7 +50,7 @@ void WindowTasks::BeginTask() {
   view_.Stop->setEnabled(true);
 }
 
-void WindowTasks::EndTask(const TaskResult& result) {
+QString WindowTasks::EndTask(const TaskResult& result) {
   model_.Activity = WindowActivity::Idle;
   view_.Open1->setEnabled(true);
   view_.SetStateText(tr("stop"));
@@ -58,7 +59,14 @@ void WindowTasks::EndTask(const TaskResult& result) {
   const int bar = view_.ProgressBar1->value();
   playback_.ShowPosition();
   if (result.IsDone()) view_.ProgressBar1->setValue(bar);
-  if (result.IsFailed()) view_.ShowFailure(result);
+  return result.IsFailed() ? view_.ShowFailure(result) : QString();
+}
+
+void WindowTasks::TellTheDesktop(const TaskResult& result, const QString& done, const QString& stopped,
+                                 const QString& failed, const QString& failure) {
+  if (messages_.Window().isActiveWindow()) return;
+  const QString source = QFileInfo(QFile::decodeName(QByteArray::fromStdString(model_.Source.Path()))).fileName();
+  DesktopNotifications::Send(source, result.IsDone() ? done : result.IsStopped() ? stopped : failed + failure);
 }
 
 std::unique_ptr<QProgressBar> WindowTasks::CreateStatusProgress(bool smooth) {
@@ -96,6 +104,7 @@ void WindowTasks::Convert(const std::optional<Engine::LoudnessGoal>& goal) {
   TaskResult result = TaskResult::Done();
   ConvertReport report;
   UserServices& services = messages_.Services();
+  QString written;  // the target of a conversion that ran
   try {
     TFileDialog& dialog = *view_.SaveDialog1;
     const QString saved = ReadSetting(QStringLiteral("SaveFile"));
@@ -121,6 +130,7 @@ void WindowTasks::Convert(const std::optional<Engine::LoudnessGoal>& goal) {
         // The marks stand for a file written; one that is not leaves those
         // from before.
         const WindowPlayback::ClipMarks marksBefore = playback_.SavedClipMarks();
+        written = target;
         result = ConvertTo(target, channels, goal, report);
         if (!result.IsDone()) playback_.RestoreClipMarks(marksBefore);
       }
@@ -132,7 +142,11 @@ void WindowTasks::Convert(const std::optional<Engine::LoudnessGoal>& goal) {
   // (unity); playback follows the sliders.
   if (goal && result.IsDone() && report.GoalLevel) model_.Control.SetInputLevel(std::min(*report.GoalLevel, 1.0));
   if (goal) model_.Control.ApplySliders();
-  EndTask(result);
+  const QString failure = EndTask(result);
+  if (!written.isEmpty()) {
+    TellTheDesktop(result, tr("Converted to %1.").arg(QFileInfo(written).fileName()),
+                   tr("Convert was stopped; nothing was written."), tr("Convert failed: "), failure);
+  }
   if (!result.IsDone()) return;
   // The loudness first: it is what a goal asked for, and the panel cuts the end.
   QStringList said;
@@ -234,7 +248,8 @@ void WindowTasks::AutoLevel() {
   } catch (const std::exception& error) {
     result = TaskResult::Failed(ExplainError(error, {}));
   }
-  EndTask(result);
+  const QString failure = EndTask(result);
+  TellTheDesktop(result, tr("Auto Level is done."), tr("Auto Level was stopped."), tr("Auto Level failed: "), failure);
   if (!result.IsDone()) return;
   SayDone(result, autoLevelReport_.isEmpty() ? QStringList() : QStringList{autoLevelReport_});
 }

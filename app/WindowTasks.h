@@ -41,8 +41,13 @@ class WindowTasks {
   // source, and only Stop of the transport commands is enabled.
   void BeginTask();
   // Ends it: commands back, the reader rewound, and a failure shown in
-  // status panel 0.
-  void EndTask(const TaskResult& result);
+  // status panel 0; returns the failure as shown, with the file's name.
+  QString EndTask(const TaskResult& result);
+  // The end of a task that ran, told through the desktop's notifications
+  // while the window is not the active one: `done` when it was done, else
+  // that it stopped or `failure`. `failed` begins the text of a failure.
+  void TellTheDesktop(const TaskResult& result, const QString& done, const QString& stopped, const QString& failed,
+                      const QString& failure);
   // Status panel 0 after an operation was done: what its source lacked,
   // then `reports`.
   void SayDone(const TaskResult& result, QStringList reports);

@@ -407,14 +407,16 @@ void WindowView::SetFileMessage(const QString& path, const QString& rest) {
   }
 }
 
-void WindowView::ShowFailure(const TaskResult& result) {
+QString WindowView::ShowFailure(const TaskResult& result) {
   const ErrorParts& reason = result.Reason();
   if (!reason.SystemText.empty() || reason.File.empty()) {
     SetMessageText(WindowMessages::FailureText(result));
-  } else {
-    SetFileMessage(QFile::decodeName(QByteArray::fromStdString(reason.File)),
-                   QStringLiteral(" ") + QString::fromLocal8Bit(reason.Step));
+    return WindowMessages::FailureText(result);
   }
+  const QString path = QFile::decodeName(QByteArray::fromStdString(reason.File));
+  const QString rest = QStringLiteral(" ") + QString::fromLocal8Bit(reason.Step);
+  SetFileMessage(path, rest);
+  return QFileInfo(path).fileName() + rest;
 }
 
 void WindowView::SetStateText(const QString& text) { StatusBar1->SetPanelText(1, text); }

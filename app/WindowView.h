@@ -138,8 +138,9 @@ class WindowView {
   // name and `rest` whole, the path in its hint. Without a path, `rest`
   // alone.
   void SetFileMessage(const QString& path, const QString& rest);
-  // A failed operation, as a message about the file it is about.
-  void ShowFailure(const TaskResult& result);
+  // A failed operation, as a message about the file it is about; returns
+  // the message with the file's name rather than its path.
+  QString ShowFailure(const TaskResult& result);
   void SetStateText(const QString& text);
   // Fully lit; the window's timer dims it again.
   void LightOverflowLamp();

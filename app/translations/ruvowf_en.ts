@@ -397,6 +397,30 @@ exists already. Replace it?</translation>
         <source>The system package installed Ruvo for Wave File and handles its installation: the package offers it for every sound file type, and the package manager installs, updates and removes it.</source>
         <translation>The system package installed Ruvo for Wave File and handles its installation: the package offers it for every sound file type, and the package manager installs, updates and removes it.</translation>
     </message>
+    <message>
+        <source>Converted to %1.</source>
+        <translation>Converted to %1.</translation>
+    </message>
+    <message>
+        <source>Convert was stopped; nothing was written.</source>
+        <translation>Convert was stopped; nothing was written.</translation>
+    </message>
+    <message>
+        <source>Convert failed: </source>
+        <translation>Convert failed: </translation>
+    </message>
+    <message>
+        <source>Auto Level is done.</source>
+        <translation>Auto Level is done.</translation>
+    </message>
+    <message>
+        <source>Auto Level was stopped.</source>
+        <translation>Auto Level was stopped.</translation>
+    </message>
+    <message>
+        <source>Auto Level failed: </source>
+        <translation>Auto Level failed: </translation>
+    </message>
 </context>
 <context>
     <name>TFruvowf</name>

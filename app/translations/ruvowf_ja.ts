@@ -396,6 +396,30 @@ is Exists</source>
         <source>The system package installed Ruvo for Wave File and handles its installation: the package offers it for every sound file type, and the package manager installs, updates and removes it.</source>
         <translation>Ruvo for Wave File はシステムのパッケージでインストールされ、インストールはパッケージが扱います。パッケージがすべてのサウンドファイル形式に登録し、パッケージマネージャーがインストール、更新、削除を行います。</translation>
     </message>
+    <message>
+        <source>Converted to %1.</source>
+        <translation>%1 に変換しました。</translation>
+    </message>
+    <message>
+        <source>Convert was stopped; nothing was written.</source>
+        <translation>変換を中止しました。何も書き込んでいません。</translation>
+    </message>
+    <message>
+        <source>Convert failed: </source>
+        <translation>変換できませんでした: </translation>
+    </message>
+    <message>
+        <source>Auto Level is done.</source>
+        <translation>Auto Level が終わりました。</translation>
+    </message>
+    <message>
+        <source>Auto Level was stopped.</source>
+        <translation>Auto Level を中止しました。</translation>
+    </message>
+    <message>
+        <source>Auto Level failed: </source>
+        <translation>Auto Level ができませんでした: </translation>
+    </message>
 </context>
 <context>
     <name>TFruvowf</name>

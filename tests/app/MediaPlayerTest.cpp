@@ -8,9 +8,12 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QProcess>
 #include <QUrl>
+#include <QWidget>
 
+#include "DamagedFixtures.h"
 #include "WaveFixtures.h"
 #include "WindowTestSupport.h"
 
@@ -128,6 +131,70 @@ TEST_F(MediaPlayerTest, MediaKeysAndPanelsSeeTheFileAndPlayPauseSeekAndStopIt) {
   EXPECT_FALSE(w.Playing());
   EXPECT_EQ(Status(), QStringLiteral("Stopped"));
   EXPECT_EQ(Position(), 0);
+}
+
+// A notification server of the desktop, as far as the window uses one.
+class NotificationServer final : public QDBusVirtualObject {
+ public:
+  explicit NotificationServer(const QString& address)
+      : bus_(QDBusConnection::connectToBus(address, QStringLiteral("notifications"))) {
+    bus_.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), this);
+    bus_.registerService(QStringLiteral("org.freedesktop.Notifications"));
+  }
+  ~NotificationServer() override {
+    bus_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("notifications"));
+  }
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.member() != QLatin1String("Notify")) return false;
+    const QList<QVariant> arguments = message.arguments();
+    Shown.push_back({arguments.value(3).toString(), arguments.value(4).toString()});
+    connection.send(message.createReply(QVariant(1u)));
+    return true;
+  }
+
+  struct Notification {
+    QString Summary, Body;
+  };
+  std::vector<Notification> Shown;
+
+ private:
+  QDBusConnection bus_;
+};
+
+// A task that ends while the window is behind others is told through the
+// desktop's notifications, naming the file and the result; none while the
+// window is the active one.
+TEST_F(MediaPlayerTest, ATaskThatEndsBehindOtherWindowsIsToldThroughTheDesktop) {
+  NotificationServer server(address_);
+  WindowDriver& w = CreateWindow();
+  const QString source = WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 2)));
+  ASSERT_TRUE(w.Open(source));
+  WriteFile(QStringLiteral("song.wav"), damagedfixtures::OtherFormatWav());
+  services_.FilesToSave.push_back(FilePath(QStringLiteral("out.wav")));
+  // Another window in front.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return !w.Window().isActiveWindow(); }, 5000));
+  Click(w, w.View().Execute);
+  ASSERT_TRUE(PumpUntil([&] { return !server.Shown.empty(); }, 5000)) << w.Message().toStdString();
+  EXPECT_EQ(server.Shown[0].Summary, QStringLiteral("song.wav"));
+  EXPECT_EQ(server.Shown[0].Body, QStringLiteral("Convert failed: song.wav has changed since it was opened"));
+
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("other.wav"), Wav(2, Ramp(2 * 44100)))));
+  Click(w, w.View().AutoLevel);
+  ASSERT_TRUE(PumpUntil([&] { return server.Shown.size() == 2; }, 5000));
+  EXPECT_EQ(server.Shown[1].Summary, QStringLiteral("other.wav"));
+  EXPECT_EQ(server.Shown[1].Body, QStringLiteral("Auto Level is done."));
+
+  w.Window().show();
+  w.Window().activateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return w.Window().isActiveWindow(); }, 5000));
+  Click(w, w.View().AutoLevel);
+  Pump(300);
+  EXPECT_EQ(server.Shown.size(), 2u) << "none while the window is active";
 }
 
 }  // namespace
