@@ -189,12 +189,22 @@ TEST_F(MediaPlayerTest, ATaskThatEndsBehindOtherWindowsIsToldThroughTheDesktop) 
   EXPECT_EQ(server.Shown[1].Summary, QStringLiteral("other.wav"));
   EXPECT_EQ(server.Shown[1].Body, QStringLiteral("Auto Level is done."));
 
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("long.wav"), Wav(2, Ramp(2 * 44100 * 60)))));
+  {
+    StopOnceBusy stop(w);
+    Click(w, w.View().AutoLevel);
+    ASSERT_TRUE(stop.Stopped());
+  }
+  ASSERT_TRUE(PumpUntil([&] { return server.Shown.size() == 3; }, 5000));
+  EXPECT_EQ(server.Shown[2].Summary, QStringLiteral("long.wav"));
+  EXPECT_EQ(server.Shown[2].Body, QStringLiteral("Auto Level was stopped."));
+
   w.Window().show();
   w.Window().activateWindow();
   ASSERT_TRUE(PumpUntil([&] { return w.Window().isActiveWindow(); }, 5000));
   Click(w, w.View().AutoLevel);
   Pump(300);
-  EXPECT_EQ(server.Shown.size(), 2u) << "none while the window is active";
+  EXPECT_EQ(server.Shown.size(), 3u) << "none while the window is active";
 }
 
 }  // namespace

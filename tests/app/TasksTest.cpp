@@ -33,28 +33,6 @@ QByteArray ReadBytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Presses Stop as soon as the window's long task has started its work, and
-// notes the state word the task showed then.
-class StopOnceBusy {
- public:
-  explicit StopOnceBusy(WindowDriver& window) {
-    QObject::connect(&poll_, &QTimer::timeout, [this, &window] {
-      if (!window.Working() || stopped_) return;
-      stopped_ = true;
-      stateWhileBusy_ = window.State();
-      window.View().Stop->trigger();
-    });
-    poll_.start(0);
-  }
-  bool Stopped() const { return stopped_; }
-  const QString& StateWhileBusy() const { return stateWhileBusy_; }
-
- private:
-  QTimer poll_;
-  bool stopped_ = false;
-  QString stateWhileBusy_;
-};
-
 struct ControlsCase {
   const char* Name;
   const char* Source;  // a file in the test data, or "" for a WAV made here

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <deque>
 #include <memory>
@@ -50,6 +52,28 @@ class ScriptedServices : public UserServices {
   QStringList Messages;
   std::vector<QUrl> OpenedUrls;
   int Beeps = 0;
+};
+
+// Presses Stop as soon as the window's long task has started its work, and
+// notes the state word the task showed then.
+class StopOnceBusy {
+ public:
+  explicit StopOnceBusy(WindowDriver& window) {
+    QObject::connect(&poll_, &QTimer::timeout, [this, &window] {
+      if (!window.Working() || stopped_) return;
+      stopped_ = true;
+      stateWhileBusy_ = window.State();
+      window.View().Stop->trigger();
+    });
+    poll_.start(0);
+  }
+  bool Stopped() const { return stopped_; }
+  const QString& StateWhileBusy() const { return stateWhileBusy_; }
+
+ private:
+  QTimer poll_;
+  bool stopped_ = false;
+  QString stateWhileBusy_;
 };
 
 class WindowTest : public ::testing::Test {
