@@ -11,7 +11,7 @@ TStatusBar::TStatusBar(QWidget* parent, std::initializer_list<int> widths) : QSt
     label->setFrameShadow(QFrame::Sunken);
     label->setTextFormat(Qt::PlainText);
     label->setIndent(2);
-    panels_.push_back({label, QString(), width, QString(), QString()});
+    panels_.push_back({label, QString(), width, QString(), QString(), 1});
   }
   PlacePanels();
 }
@@ -54,20 +54,45 @@ void TStatusBar::resizeEvent(QResizeEvent* event) {
 void TStatusBar::Refresh(int index) {
   Panel& panel = panels_.at(static_cast<std::size_t>(index));
   const bool tipShown = index == 0 && !tip_.isEmpty() && !(tipYields_ && !panel.Text.isEmpty());
-  panel.Label->setText(tipShown ? tip_ : Fitted(panel));
+  const Fit fit = Fitted(panel);
+  // The panel keeps the height its message needs while a tip covers it, so
+  // the bar does not jump as the pointer moves.
+  panel.Label->setWordWrap(fit.Lines > 1);
+  panel.Label->setText(tipShown ? tip_ : fit.Text);
   // The whole message shows when the pointer rests on it.
   panel.Label->setToolTip(panel.Text);
+  if (panel.Lines != fit.Lines) {
+    panel.Lines = fit.Lines;
+    CountLines();
+  }
 }
 
-QString TStatusBar::Fitted(const Panel& panel) const {
+TStatusBar::Fit TStatusBar::Fitted(const Panel& panel) const {
   // Other texts are cut at the panel's edge.
-  if (panel.Name.isEmpty()) return panel.Text;
+  if (panel.Name.isEmpty()) return {panel.Text, 1};
   const QFontMetrics metrics(panel.Label->font());
   const int room = panel.Label->contentsRect().width() - panel.Label->indent() - metrics.averageCharWidth();
   const QString both = panel.Name + panel.Rest;
-  if (metrics.horizontalAdvance(both) <= room) return both;
-  const int nameRoom = std::max(room - metrics.horizontalAdvance(panel.Rest), metrics.horizontalAdvance(u'…'));
-  return metrics.elidedText(panel.Name, Qt::ElideMiddle, nameRoom) + panel.Rest;
+  if (metrics.horizontalAdvance(both) <= room) return {both, 1};
+  const int ellipsis = metrics.horizontalAdvance(u'…');
+  const int restWidth = metrics.horizontalAdvance(panel.Rest);
+  if (restWidth + ellipsis <= room) {
+    return {metrics.elidedText(panel.Name, Qt::ElideMiddle, room - restWidth) + panel.Rest, 1};
+  }
+  // The rest alone is wider than the panel: the name keeps a line at most
+  // and the rest wraps after it.
+  const QString text = metrics.elidedText(panel.Name, Qt::ElideMiddle, std::max(room, ellipsis)) + panel.Rest;
+  const QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(room, 1), 1 << 20), Qt::TextWordWrap, text);
+  const int lines = (wrapped.height() + metrics.lineSpacing() - 1) / metrics.lineSpacing();
+  return {text, std::clamp(lines, 1, MaxLines)};
+}
+
+void TStatusBar::CountLines() {
+  int lines = 1;
+  for (const Panel& panel : panels_) lines = std::max(lines, panel.Lines);
+  if (lines == lines_) return;
+  lines_ = lines;
+  if (OnLinesChanged) OnLinesChanged();
 }
 
 void TStatusBar::PlacePanels() {

@@ -24,8 +24,10 @@ class TStatusBar : public QStatusBar {
   void SetPanelText(int index, const QString& text);
   // A message about a file: the panel shows `name` and then `rest` (the
   // file's name and what became of it); where both do not fit, the name
-  // gives way in its middle, never the rest. `whole` (with the file's
-  // path) is the panel's text and its hint.
+  // gives way in its middle, never the rest. A rest too long for one line
+  // goes on in further lines (at most MaxLines), and the bar grows to
+  // show them. `whole` (with the file's path) is the panel's text and its
+  // hint.
   void SetPanelMessage(int index, const QString& whole, const QString& name, const QString& rest);
   int PanelWidth(int index) const;
   void SetPanelWidth(int index, int width);
@@ -36,7 +38,13 @@ class TStatusBar : public QStatusBar {
 
   void ShowTip(const QString& tip, bool yields = false);
 
+  // Lines of text the tallest panel needs; the bar's owner gives the bar
+  // the height for them when told through OnLinesChanged.
+  int Lines() const { return lines_; }
+  static constexpr int MaxLines = 3;
+
   std::function<void()> OnResize;
+  std::function<void()> OnLinesChanged;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -47,13 +55,20 @@ class TStatusBar : public QStatusBar {
     QString Text;
     int Width;
     QString Name, Rest;  // of a message about a file
+    int Lines = 1;
+  };
+  struct Fit {
+    QString Text;
+    int Lines;
   };
   void Refresh(int index);
-  // What the panel shows of its text in its width.
-  QString Fitted(const Panel& panel) const;
+  // What the panel shows of its text in its width, and in how many lines.
+  Fit Fitted(const Panel& panel) const;
+  void CountLines();
   void PlacePanels();
 
   std::vector<Panel> panels_;
   QString tip_;
   bool tipYields_ = false;
+  int lines_ = 1;
 };

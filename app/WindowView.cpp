@@ -298,6 +298,19 @@ void WindowView::CreateStatusBar() {
   StatusBar1 = Named(new TStatusBar(&window_, {40, 50}), "StatusBar1");
   window_.setStatusBar(StatusBar1);
   StatusBar1->SetPanelText(1, tr("non"));
+  // A message that wraps makes the window taller for as long as it shows,
+  // so that it is read whole; the controls above keep their places.
+  StatusBar1->OnLinesChanged = [this] {
+    StatusBar1->setFixedHeight(StatusHeight());
+    window_.adjustSize();
+  };
+}
+
+// The status bar's height for a message of one line.
+constexpr int StatusOneLine = 20;
+
+int WindowView::StatusHeight() const {
+  return StatusOneLine + (StatusBar1->Lines() - 1) * StatusBar1->fontMetrics().lineSpacing();
 }
 
 void WindowView::CreateKnobPicture() {
@@ -473,9 +486,8 @@ void WindowView::SetHint(QAction* item, const QString& hint) {
 }
 
 void WindowView::SetClientSize(int width, int height) {
-  const int statusHeight = 20;
-  StatusBar1->setFixedHeight(statusHeight);
-  client_->setFixedSize(width, height - statusHeight);
+  StatusBar1->setFixedHeight(StatusHeight());
+  client_->setFixedSize(width, height - StatusOneLine);
   window_.layout()->setSizeConstraint(QLayout::SetFixedSize);
   window_.adjustSize();
 }

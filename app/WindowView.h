@@ -172,6 +172,8 @@ class WindowView {
   static void SetHint(QAction* item, const QString& hint);
   // Fixes the client area (status bar included) to this size.
   void SetClientSize(int width, int height);
+  // The status bar's height for the lines its message takes.
+  int StatusHeight() const;
 
  private:
   void CreateActions();

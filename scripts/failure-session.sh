@@ -3,7 +3,8 @@
 # with the sources a conversion must not trust:
 #   1. a FLAC file damaged in its middle,
 #   2. a WAV file written over in place after it was opened,
-#   3. Ctrl+O pressed while a long conversion runs.
+#   3. Ctrl+O pressed while a long conversion runs,
+#   4. a FLAC file cut short, whose reason is wider than the status bar.
 # Each time an existing target must keep its bytes (or, for 3, the output
 # must be the first file alone, as ruvowf-cli writes it), and the window
 # must say why. Pictures of the screen land in SHOTS (default build/shots).
@@ -54,6 +55,17 @@ convert_to() {
   xdotool key F8
   answer_dialog "$1"
 }
+# Converts over old.wav, which must keep its bytes, and takes picture $1
+# once the window is idle; $2 names the source in a failure.
+convert_over_old() {
+  convert_to "$work/old.wav"
+  sleep 0.5
+  xdotool key Return # the overwrite question: OK
+  wait_idle
+  shot "$1"
+  cmp -s "$work/old.wav" "$work/old.copy" || fail "$2 replaced old.wav"
+  step "old.wav kept its bytes"
+}
 # Waits until the window is idle again: its state word is drawn, so a
 # picture is the only witness; a task is done when the program's CPU use
 # falls to nothing.
@@ -83,6 +95,7 @@ head -c 262144 /dev/zero >>"$work/damaged.flac"
 } >"$work/other.wav"
 ./build/bench/make_bench_wav "$work/long.wav" --seconds 1200 >/dev/null
 ./build/bench/make_bench_wav "$work/second.wav" --seconds 20 >/dev/null
+head -c 8000 tests/data/tone44k_stereo.flac >"$work/cut short.flac"
 
 virtual_display_start "$program" 2>"$work/program.err"
 pid=$!
@@ -106,13 +119,7 @@ step "old.wav kept its bytes"
 step "2. open song.wav, write another WAV over it in place, convert it over old.wav"
 open_file "$work/song.wav"
 cat "$work/other.wav" >"$work/song.wav"
-convert_to "$work/old.wav"
-sleep 0.5
-xdotool key Return # the overwrite question: OK
-wait_idle
-shot 2-written-over-status
-cmp -s "$work/old.wav" "$work/old.copy" || fail "the written-over file replaced old.wav"
-step "old.wav kept its bytes"
+convert_over_old 2-written-over-status "the written-over file"
 
 step "3. open twenty minutes of sound, convert it, press Ctrl+O while it runs"
 open_file "$work/long.wav"
@@ -128,6 +135,10 @@ $cli convert "$work/long.wav" "$work/long-cli.wav" >/dev/null
 cmp -s "$work/long-out.wav" "$work/long-cli.wav" || fail "the output is not the first file's, as ruvowf-cli writes it"
 step "the output is long.wav's alone, byte for byte what ruvowf-cli convert writes"
 shot 3-after
+
+step "4. open a FLAC file cut short and convert it over old.wav"
+open_file "$work/cut short.flac"
+convert_over_old 4-cut-short-status "the cut-short file"
 
 kill "$pid"
 wait "$pid" 2>/dev/null || true

@@ -341,6 +341,7 @@ TEST_F(MainWindowTest, AMessageAboutAFileShowsItsNameAndTheWholeReason) {
     }
     EXPECT_TRUE(shown.endsWith(reason)) << width << ": " << shown.toStdString();
     EXPECT_TRUE(shown.contains(u'…')) << width << ": " << shown.toStdString();
+    if (width >= 100) EXPECT_EQ(status.Lines(), 1) << width << ": only a reason wider than the panel wraps";
     if (width >= 300) {
       EXPECT_TRUE(shown.startsWith(QStringLiteral("the beginning"))) << shown.toStdString();
       EXPECT_TRUE(shown.endsWith(QStringLiteral("x end.wav") + reason)) << shown.toStdString();
@@ -350,6 +351,29 @@ TEST_F(MainWindowTest, AMessageAboutAFileShowsItsNameAndTheWholeReason) {
   w.Window().SetMessageText(QStringLiteral("a message without a file"));
   status.SetPanelWidth(0, 60);
   EXPECT_EQ(status.ShownText(0), QStringLiteral("a message without a file")) << "cut at the edge, as ever";
+}
+
+// A reason wider than the whole panel is not cut: it wraps, the window
+// grows by the lines it takes, and shrinks back for a short message.
+TEST_F(MainWindowTest, AReasonWiderThanThePanelWrapsAndTheWindowMakesRoom) {
+  WindowDriver& w = CreateWindow();
+  TStatusBar& status = *w.View().StatusBar1;
+  const int height = w.Window().height();
+  const QRect sliders = w.View().Client()->geometry();
+  const QString name = QStringLiteral("battle theme.flac");
+  const QString reason =
+      QStringLiteral(" is damaged or cut short: only 2.508 s of the 4.000 s it announces could be read");
+  w.View().SetFileMessage(FilePath(name), reason);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(status.Lines(), 2);
+  EXPECT_EQ(status.ShownText(0), name + reason);
+  EXPECT_GT(w.Window().height(), height);
+  EXPECT_EQ(status.height(), w.View().StatusHeight());
+  EXPECT_EQ(w.View().Client()->geometry(), sliders) << "the controls keep their places";
+  w.View().SetFileMessage(FilePath(name), QStringLiteral(" is not found."));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(status.Lines(), 1);
+  EXPECT_EQ(w.Window().height(), height);
 }
 
 TEST_F(MainWindowTest, MessagePanelSpansTheWindowButFifty) {
