@@ -39,6 +39,7 @@ bool WindowOpening::LoadSourceFile(const QString& path) {
       model_.Busy() ? Engine::OpenResult{Engine::Opened::Busy, {}} : model_.Source.CanOpen(file);
   if (RefusedToOpen(path, refusal)) return false;
   messages_.BeginOperation();
+  overview_.Stop();
   try {
     playback_.StopAndWait();
     WriteSetting(QStringLiteral("LoadFile"), path);
@@ -48,6 +49,8 @@ bool WindowOpening::LoadSourceFile(const QString& path) {
       view_.ProgressBar1->ClearClipMarks();
       ShowFileInfo();
       playback_.ShowPosition();
+      overview_.Start(file);
+      RefreshOverview();
       return true;
     }
     if (opened.Status == Engine::Opened::Stopped) {
@@ -64,7 +67,15 @@ bool WindowOpening::LoadSourceFile(const QString& path) {
   // The file shown before is closed now.
   view_.Memo1->clear();
   view_.ProgressBar1->setValue(0);
+  RefreshOverview();
   return false;
+}
+
+void WindowOpening::RefreshOverview() {
+  const LevelOverview& overview = overview_.Overview();
+  if (overview.Version() == overviewShown_) return;
+  overviewShown_ = overview.Version();
+  view_.ProgressBar1->SetLevels(overview.Take(view_.ProgressBar1->LevelsWidth()));
 }
 
 Engine::OpenResult WindowOpening::OpenAside(const std::string& file, const QString& path) {

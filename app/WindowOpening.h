@@ -9,11 +9,13 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Engine.h"
+#include "OverviewPass.h"
 
 class OpenChannelServer;
 class QWidget;
@@ -39,6 +41,10 @@ class WindowOpening {
   // The Open dialog, then LoadSourceFile; false when the user cancels.
   bool OpenWithDialog();
   void ShowFileInfo();
+  // Puts on the progress bar what the overview pass has found since the
+  // last call.
+  void RefreshOverview();
+  const OverviewPass& Overview() const { return overview_; }
 
   // A path from outside, opened and played: handed over by a second start
   // (as lines), dropped on the window, or named on the command line.
@@ -68,5 +74,7 @@ class WindowOpening {
   WindowMessages& messages_;
   WindowPlayback& playback_;
   std::atomic<bool> openStop_{false};
+  OverviewPass overview_;
+  std::uint32_t overviewShown_ = 0;
   std::vector<std::pair<std::string, std::string>> reportsWhileOpening_;
 };

@@ -241,6 +241,7 @@ void TFZimba::Timer1Timer() {
   playback_.ForgetStaleClipMarks();
   // The reader moves a block at a time; what is heard moves on smoothly.
   if (playback_.Playing()) playback_.ShowPosition();
+  opening_.RefreshOverview();
   mediaPlayer_->Update();
   const int filterLamp = v.BlendBMP2->BlendRatio();
   if (Control.FilterOff && filterLamp > 0) v.BlendBMP2->SetBlendRatio(std::max(filterLamp - 50, 0));

@@ -341,7 +341,9 @@ TEST_F(MainWindowTest, AMessageAboutAFileShowsItsNameAndTheWholeReason) {
     }
     EXPECT_TRUE(shown.endsWith(reason)) << width << ": " << shown.toStdString();
     EXPECT_TRUE(shown.contains(u'…')) << width << ": " << shown.toStdString();
-    if (width >= 100) EXPECT_EQ(status.Lines(), 1) << width << ": only a reason wider than the panel wraps";
+    if (width >= 100) {
+      EXPECT_EQ(status.Lines(), 1) << width << ": only a reason wider than the panel wraps";
+    }
     if (width >= 300) {
       EXPECT_TRUE(shown.startsWith(QStringLiteral("the beginning"))) << shown.toStdString();
       EXPECT_TRUE(shown.endsWith(QStringLiteral("x end.wav") + reason)) << shown.toStdString();

@@ -11,6 +11,7 @@
 #include "ProcessFlags.h"
 #include "Settings.h"
 #include "TFileDialog.h"
+#include "TSeekBar.h"
 #include "TStatusBar.h"
 #include "WaveFixtures.h"
 #include "WindowTestSupport.h"
@@ -119,6 +120,35 @@ TEST_F(OpenSourceTest, FoldersPipesAndDevicesAreRefusedAtOnceWithTheReason) {
     EXPECT_EQ(w.Message(), path + QStringLiteral(" ..can not open. ") + why);
     EXPECT_EQ(w.Position(), 0) << "the open source stays open";
   }
+}
+
+// Two seconds of stereo sound, silent in one of them and loud (a square
+// wave at half of full scale) in the other.
+std::string HalfLoud(bool loudFirst) {
+  std::vector<std::int16_t> samples(2 * 2 * 44100, 0);
+  const std::size_t from = loudFirst ? 0 : samples.size() / 2;
+  for (std::size_t i = 0; i < samples.size() / 2; ++i) samples[from + i] = (i / 100) % 2 ? 16384 : -16384;
+  return Wav(2, samples);
+}
+
+// The bar pictures the level of the file opened, read aside; the next file's
+// picture replaces it, and a file that cannot be opened leaves none.
+TEST_F(OpenSourceTest, TheBarPicturesTheLevelOfTheFileOpened) {
+  WindowDriver& w = CreateWindow();
+  const TSeekBar& bar = *w.View().ProgressBar1;
+  for (const bool loudFirst : {false, true}) {
+    ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("half.wav"), HalfLoud(loudFirst))));
+    ASSERT_TRUE(PumpUntil([&] { return bar.Levels().Done; }, 5000)) << loudFirst;
+    const std::vector<LevelOverview::Level>& columns = bar.Levels().Columns;
+    ASSERT_EQ(int(columns.size()), bar.LevelsWidth());
+    EXPECT_EQ(columns.front().Peak, loudFirst ? 0.5f : 0.0f) << loudFirst;
+    EXPECT_EQ(columns.back().Peak, loudFirst ? 0.0f : 0.5f) << loudFirst;
+    EXPECT_EQ(columns.back().Rms, loudFirst ? 0.0f : 0.5f) << loudFirst;
+  }
+  EXPECT_FALSE(w.Open(WriteFile(QStringLiteral("noise.wav"), "not a sound file")));
+  Pump(100);
+  EXPECT_EQ(bar.Levels().Filled, 0.0);
+  EXPECT_EQ(bar.Levels().Columns.front().Peak, 0.0f);
 }
 
 // A failed open closes the file shown before: its information goes; the
