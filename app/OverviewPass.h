@@ -1,6 +1,6 @@
 // The pass that draws a file's level over the progress bar: it reads the
-// file once more on a thread of its own, at a lower priority than anything
-// the window does, so opening, playing and seeking never wait for it. A new
+// file once more on a thread of its own, at the lowest priority for both the
+// processor and the disk, so opening, playing and seeking never wait for it. A new
 // file or the window's end stops the pass under way.
 #pragma once
 

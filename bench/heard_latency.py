@@ -289,6 +289,8 @@ def analyse(out):
         f"dropouts over 5 ms in {played:.1f} s played: {len(dropouts)}"
         + (f" (longest {longest:.0f} ms; {stalled} no longer than a server stall just before)" if dropouts else "")
     )
+    if dropouts:
+        print("dropouts at (s after the first sound): " + " ".join(f"{(start - first) / RATE:.1f}" for start, _ in dropouts))
     longest = max((late for _, late in stalls), default=0) * 1000 / RATE
     print(f"server output stalls over 30 ms: {len(stalls)}" + (f" (longest {longest:.0f} ms)" if stalls else ""))
     missed = found.count(None)

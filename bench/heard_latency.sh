@@ -12,6 +12,7 @@
 #   HEARD_LATENCY_HOG=1 bench/heard_latency.sh    # with every core busy
 #   HEARD_LATENCY_KEYS=stop bench/heard_latency.sh
 #   HEARD_LATENCY_KEYS=seek bench/heard_latency.sh
+#   HEARD_LATENCY_SOURCE=tone.mp3 bench/heard_latency.sh
 # With stop, Stop (F11) and Play (F12) take turns instead: the time from
 # Stop to silence, from Play to the first sound, and how far from where the
 # fade-out began the sound went on. With seek, the position bar's Right and
@@ -19,6 +20,9 @@
 # seek and to the first sound of the new place. Both play noise, so that
 # any few milliseconds of what the server played tell the place in the file
 # they came from.
+# HEARD_LATENCY_SOURCE plays a file of a steady 441 Hz tone of your own
+# instead (slider moves only): a long MP3, say, whose overview on the
+# progress bar is read while the moves are timed.
 # MOVES defaults to 20. Uses the program built in BUILD_DIR (build/ by
 # default, relative to the source folder); run scripts/build.sh first.
 set -euo pipefail
@@ -89,9 +93,18 @@ if [ -n "${HEARD_LATENCY_HOG:-}" ]; then
   fi
 fi
 
-SDL_AUDIODRIVER=pulseaudio "$program" "$work/tone.wav" 2>"$work/program.err" &
+played=$work/tone.wav
+if [ -n "${HEARD_LATENCY_SOURCE:-}" ]; then
+  [ "$keys" = slider ] || { echo "heard_latency: HEARD_LATENCY_SOURCE is for slider moves" >&2; exit 2; }
+  played=$(realpath "$HEARD_LATENCY_SOURCE")
+fi
+SDL_AUDIODRIVER=pulseaudio "$program" "$played" 2>"$work/program.err" &
 program_pid=$!
-window=$(virtual_display_wait_window 'Ruvo for Wave File') || { echo "heard_latency: the window did not appear" >&2; exit 1; }
+window=$(virtual_display_wait_window 'Ruvo for Wave File') || {
+  echo "heard_latency: the window did not appear" >&2
+  cat "$work/program.err" >&2
+  exit 1
+}
 sleep 2  # it plays on the first timer tick; let the start-up ramp pass
 
 # What the server holds of the stream (Buffer Latency) and what its sink
