@@ -8,7 +8,10 @@
                                       Stop and Play in turn
   heard_latency.py press-seek WINDOW MOVES OUT
                                       seek 5 s ahead and back in turn
+  heard_latency.py press-ui WINDOW MOVES OUT
+                                      open menus and drag a slider by mouse
   heard_latency.py analyse OUT        when each move was heard
+  heard_latency.py analyse-ui OUT     the dropouts while menus and drags went on
   heard_latency.py analyse-stop OUT WAV
                                       when each Stop and Play was heard
   heard_latency.py analyse-seek OUT WAV
@@ -127,6 +130,31 @@ def press_seek(window, moves, out):
             ahead = move % 2 == 0
             before, after = send("key " + ("Right" if ahead else "Left"))
             presses.write(f"{before} {after} {5 if ahead else -5}\n")
+    xdotool.stdin.close()
+    xdotool.wait()
+
+
+def press_ui(window, moves, out):
+    # What a user does with the mouse while it plays: a menu opened and
+    # walked through, then the Tesvia slider's knob dragged up and down.
+    xdotool, send = keyboard(window)
+    with open(out + ".presses", "w") as presses:
+        for _ in range(moves):
+            time.sleep(random.uniform(0.3, 0.8))
+            before, after = send("key alt+s")
+            presses.write(f"{before} {after} 0\n")
+            for _ in range(3):
+                time.sleep(0.2)
+                send("key Down")
+            time.sleep(0.3)
+            send("key Escape")
+            time.sleep(random.uniform(0.3, 0.8))
+            before, after = send(f"mousemove --window {window} 124 187 mousedown 1")
+            presses.write(f"{before} {after} 1\n")
+            for step in range(30):
+                time.sleep(0.02)
+                send(f"mousemove_relative -- 0 {3 if step % 15 < 7 else -3}")
+            send("mouseup 1")
     xdotool.stdin.close()
     xdotool.wait()
 
@@ -251,31 +279,8 @@ def heard_moves(levels, valid, presses, window_at):
     return found, threshold
 
 
-def analyse(out):
-    samples, reads, presses = load(out)
-    lateness, origin = read_lateness(reads)
-
-    def heard(frame):
-        return origin + frame * NS // RATE
-
-    loud = [i for i in range(len(samples) // 2) if abs(samples[2 * i]) > SILENT or abs(samples[2 * i + 1]) > SILENT]
-    if not loud:
-        sys.exit("heard_latency: the program played nothing")
-    first, last = loud[0], loud[-1] + 1
-    gaps = silent_runs(samples, first, last)
+def report_dropouts(first, last, gaps, stalls):
     dropouts = [g for g in gaps if g[1] * 1000 > 5 * RATE]
-    stalls = server_stalls(lateness, origin, first, last)
-
-    levels, valid = window_levels(samples, gaps)
-    found, threshold = heard_moves(levels, valid, presses, lambda when: (when - origin) * RATE // NS // WINDOW)
-    latencies = [(heard(w * WINDOW) - before) / 1e6 for (before, _, _), w in zip(presses, found) if w is not None]
-
-    print(f"moves heard: {len(latencies)} of {len(presses)} (threshold {100 * threshold:.2f}% of the level)")
-    if latencies:
-        print("per move (ms): " + " ".join(f"{v:.0f}" for v in latencies))
-        print(f"key to heard: median {statistics.median(latencies):.0f} ms, worst {max(latencies):.0f} ms")
-    sending = max((after - before) / 1e6 for before, after, _ in presses)
-    print(f"xdotool: each key sent within {sending:.1f} ms of its time")
     played = (last - first) / RATE
     longest = max((length for _, length in dropouts), default=0) * 1000 / RATE
     # A stalled server starves the stream too: once it runs again it plays
@@ -293,6 +298,45 @@ def analyse(out):
         print("dropouts at (s after the first sound): " + " ".join(f"{(start - first) / RATE:.1f}" for start, _ in dropouts))
     longest = max((late for _, late in stalls), default=0) * 1000 / RATE
     print(f"server output stalls over 30 ms: {len(stalls)}" + (f" (longest {longest:.0f} ms)" if stalls else ""))
+
+
+def analyse_ui(out):
+    samples, reads, presses = load(out)
+    lateness, origin = read_lateness(reads)
+    loud = [i for i in range(len(samples) // 2) if abs(samples[2 * i]) > SILENT or abs(samples[2 * i + 1]) > SILENT]
+    if not loud:
+        sys.exit("heard_latency: the program played nothing")
+    first, last = loud[0], loud[-1] + 1
+    print(f"menus opened: {sum(1 for p in presses if p[2] == 0)}, slider drags: {sum(1 for p in presses if p[2] == 1)}")
+    gaps = silent_runs(samples, first, last)
+    report_dropouts(first, last, gaps, server_stalls(lateness, origin, first, last))
+
+
+def analyse(out):
+    samples, reads, presses = load(out)
+    lateness, origin = read_lateness(reads)
+
+    def heard(frame):
+        return origin + frame * NS // RATE
+
+    loud = [i for i in range(len(samples) // 2) if abs(samples[2 * i]) > SILENT or abs(samples[2 * i + 1]) > SILENT]
+    if not loud:
+        sys.exit("heard_latency: the program played nothing")
+    first, last = loud[0], loud[-1] + 1
+    gaps = silent_runs(samples, first, last)
+    stalls = server_stalls(lateness, origin, first, last)
+
+    levels, valid = window_levels(samples, gaps)
+    found, threshold = heard_moves(levels, valid, presses, lambda when: (when - origin) * RATE // NS // WINDOW)
+    latencies = [(heard(w * WINDOW) - before) / 1e6 for (before, _, _), w in zip(presses, found) if w is not None]
+
+    print(f"moves heard: {len(latencies)} of {len(presses)} (threshold {100 * threshold:.2f}% of the level)")
+    if latencies:
+        print("per move (ms): " + " ".join(f"{v:.0f}" for v in latencies))
+        print(f"key to heard: median {statistics.median(latencies):.0f} ms, worst {max(latencies):.0f} ms")
+    sending = max((after - before) / 1e6 for before, after, _ in presses)
+    print(f"xdotool: each key sent within {sending:.1f} ms of its time")
+    report_dropouts(first, last, gaps, stalls)
     missed = found.count(None)
     if missed:
         sys.exit(f"heard_latency: {missed} moves were not heard")
@@ -501,6 +545,10 @@ def main():
         press_stop(sys.argv[2], int(sys.argv[3]), sys.argv[4])
     elif command == "press-seek" and len(sys.argv) == 5:
         press_seek(sys.argv[2], int(sys.argv[3]), sys.argv[4])
+    elif command == "press-ui" and len(sys.argv) == 5:
+        press_ui(sys.argv[2], int(sys.argv[3]), sys.argv[4])
+    elif command == "analyse-ui" and len(sys.argv) == 3:
+        analyse_ui(sys.argv[2])
     elif command == "analyse" and len(sys.argv) == 3:
         analyse(sys.argv[2])
     elif command == "analyse-stop" and len(sys.argv) == 4:

@@ -12,6 +12,7 @@
 #   HEARD_LATENCY_HOG=1 bench/heard_latency.sh    # with every core busy
 #   HEARD_LATENCY_KEYS=stop bench/heard_latency.sh
 #   HEARD_LATENCY_KEYS=seek bench/heard_latency.sh
+#   HEARD_LATENCY_KEYS=ui bench/heard_latency.sh
 #   HEARD_LATENCY_SOURCE=tone.mp3 bench/heard_latency.sh
 # With stop, Stop (F11) and Play (F12) take turns instead: the time from
 # Stop to silence, from Play to the first sound, and how far from where the
@@ -23,6 +24,9 @@
 # HEARD_LATENCY_SOURCE plays a file of a steady 441 Hz tone of your own
 # instead (slider moves only): a long MP3, say, whose overview on the
 # progress bar is read while the moves are timed.
+# With ui, the mouse and the menus instead: each move opens the Setting
+# menu and walks it, then drags the Tesvia slider's knob; only the dropouts
+# count.
 # MOVES defaults to 20. Uses the program built in BUILD_DIR (build/ by
 # default, relative to the source folder); run scripts/build.sh first.
 set -euo pipefail
@@ -31,8 +35,8 @@ moves=${1:-20}
 build_dir=${2:-build}
 keys=${HEARD_LATENCY_KEYS:-slider}
 case $keys in
-  slider | stop | seek) ;;
-  *) echo "heard_latency: HEARD_LATENCY_KEYS is slider, stop or seek" >&2; exit 2 ;;
+  slider | stop | seek | ui) ;;
+  *) echo "heard_latency: HEARD_LATENCY_KEYS is slider, stop, seek or ui" >&2; exit 2 ;;
 esac
 source scripts/virtual-display.sh
 
@@ -75,7 +79,7 @@ recorder=$!
 # over. No dither, so the level is steady to the last bit.
 # Stop and seek want the place in the file instead: noise, where a few
 # milliseconds match the file at one place only.
-if [ "$keys" = slider ]; then
+if [ "$keys" = slider ] || [ "$keys" = ui ]; then
   sox -n -r 44100 -b 16 -c 2 -D "$work/tone.wav" synth $((moves * 2 + 20)) sine 441 vol 0.3
 else
   sox -n -r 44100 -b 16 -c 2 -D "$work/tone.wav" synth $((moves * 2 + 20)) whitenoise vol 0.3
@@ -131,6 +135,7 @@ wait "$recorder" || true
 recorder=""
 case $keys in
   slider) python3 bench/heard_latency.py analyse "$work/heard" ;;
+  ui) python3 bench/heard_latency.py analyse-ui "$work/heard" ;;
   *) python3 bench/heard_latency.py "analyse-$keys" "$work/heard" "$work/tone.wav" ;;
 esac
 if [ -s "$work/program.err" ]; then
