@@ -22,6 +22,7 @@ PulseAudio's pipe sink keeps its real-time pace by.
 """
 
 import array
+import contextlib
 import math
 import operator
 import os
@@ -86,28 +87,35 @@ def keyboard(window):
     return xdotool, send
 
 
-def press(window, moves, tabs, out):
+@contextlib.contextmanager
+def pressing(window, out):
+    """The keyboard's send, and the file each timed press is written to (its
+    times before and after, and a word of what it was)."""
     xdotool, send = keyboard(window)
-    for _ in range(tabs):
-        send("key Tab")
-        time.sleep(0.1)
+    with open(out + ".presses", "w") as presses:
+        yield send, presses
+    xdotool.stdin.close()
+    xdotool.wait()
+
+
+def press(window, moves, tabs, out):
     # Page Up raises the level by ten points, Page Down takes them back, so
     # the level stays between 50 and 60 however many moves there are.
-    with open(out + ".presses", "w") as presses:
+    with pressing(window, out) as (send, presses):
+        for _ in range(tabs):
+            send("key Tab")
+            time.sleep(0.1)
         for move in range(moves):
             time.sleep(random.uniform(0.7, 1.5))
             louder = move % 2 == 0
             before, after = send("key " + ("Page_Up" if louder else "Page_Down"))
             presses.write(f"{before} {after} {1 if louder else -1}\n")
-    xdotool.stdin.close()
-    xdotool.wait()
 
 
 def press_stop(window, moves, out):
     # Each Stop is followed by a Play, so the file plays on between them;
     # the last column says which key: 0 Stop, 1 Play.
-    xdotool, send = keyboard(window)
-    with open(out + ".presses", "w") as presses:
+    with pressing(window, out) as (send, presses):
         for _ in range(moves):
             time.sleep(random.uniform(0.8, 1.6))
             before, after = send("key F11")
@@ -115,30 +123,24 @@ def press_stop(window, moves, out):
             time.sleep(random.uniform(0.5, 1.0))
             before, after = send("key F12")
             presses.write(f"{before} {after} 1\n")
-    xdotool.stdin.close()
-    xdotool.wait()
 
 
 def press_seek(window, moves, out):
     # The position bar has the focus as the window opens. Right and Left in
     # turn keep the place within the first half minute or so of the file,
     # however many seeks there are; the last column is the step in seconds.
-    xdotool, send = keyboard(window)
-    with open(out + ".presses", "w") as presses:
+    with pressing(window, out) as (send, presses):
         for move in range(moves):
             time.sleep(random.uniform(0.8, 1.6))
             ahead = move % 2 == 0
             before, after = send("key " + ("Right" if ahead else "Left"))
             presses.write(f"{before} {after} {5 if ahead else -5}\n")
-    xdotool.stdin.close()
-    xdotool.wait()
 
 
 def press_ui(window, moves, out):
     # What a user does with the mouse while it plays: a menu opened and
     # walked through, then the Tesvia slider's knob dragged up and down.
-    xdotool, send = keyboard(window)
-    with open(out + ".presses", "w") as presses:
+    with pressing(window, out) as (send, presses):
         for _ in range(moves):
             time.sleep(random.uniform(0.3, 0.8))
             before, after = send("key alt+s")
@@ -155,8 +157,6 @@ def press_ui(window, moves, out):
                 time.sleep(0.02)
                 send(f"mousemove_relative -- 0 {3 if step % 15 < 7 else -3}")
             send("mouseup 1")
-    xdotool.stdin.close()
-    xdotool.wait()
 
 
 def silent_runs(samples, start, end):
