@@ -16,7 +16,7 @@ const QColor kScale(0x7A, 0x7E, 0x85);
 const QColor kHeard(0xFF, 0xB8, 0x4A);
 const QColor kHeardFillTop(0xFF, 0xD0, 0x8A, 0x70);
 const QColor kHeardFillBottom(0xD9, 0x86, 0x2A, 0x18);
-const QColor kIncoming(0xDE, 0xE2, 0xE6, 0x60);
+const QColor kIncoming(0xDE, 0xE2, 0xE6, 0x80);
 
 constexpr double kLowestHz = 20;
 constexpr double kHighestHz = 20000;
@@ -82,23 +82,9 @@ void TSpectrumView::paintEvent(QPaintEvent*) {
     const double x = XOfHz(hz, w);
     painter.drawLine(QPointF(x, 0), QPointF(x, h));
   }
-  painter.setPen(kScale);
-  const struct {
-    double Hz;
-    const char* Text;
-  } marks[] = {{100, "100"}, {1000, "1k"}, {10000, "10k"}};
-  for (const auto& mark : marks) {
-    painter.drawText(QPointF(XOfHz(mark.Hz, w) + 2, h - 2), QString::fromLatin1(mark.Text));
-  }
-  for (float db = kTopDecibels - 20; db > kBottomDecibels; db -= 40) {
-    painter.drawText(QPointF(2, YOfDecibels(db, h) - 2), QString::number(int(db)));
-  }
-
   painter.setRenderHint(QPainter::Antialiasing);
-  Trace(incoming_, incomingLine_);
-  painter.setPen(QPen(kIncoming, 1));
-  painter.drawPolyline(incomingLine_);
   Trace(heard_, heardLine_);
+  Trace(incoming_, incomingLine_);
   if (!heardLine_.isEmpty()) {
     QPainterPath area;
     area.moveTo(heardLine_.first().x(), h);
@@ -109,6 +95,26 @@ void TSpectrumView::paintEvent(QPaintEvent*) {
     fill.setColorAt(1, kHeardFillBottom);
     painter.fillPath(area, fill);
   }
+  // The sound as it came in over the heard one's glow, under its line.
+  painter.setPen(QPen(kIncoming, 1));
+  painter.drawPolyline(incomingLine_);
   painter.setPen(QPen(kHeard, 1.5));
   painter.drawPolyline(heardLine_);
+  // The scale over the lines, so it stays legible.
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(kScale);
+  const struct {
+    double Hz;
+    const char* Text;
+  } marks[] = {{100, "100"}, {1000, "1k"}, {10000, "10k"}};
+  for (const auto& mark : marks) {
+    const QString text = QString::fromLatin1(mark.Text);
+    const double x = XOfHz(mark.Hz, w);
+    // Beside its line, inside the picture.
+    const double textWidth = painter.fontMetrics().horizontalAdvance(text);
+    painter.drawText(QPointF(x + 2 + textWidth < w ? x + 2 : x - 2 - textWidth, h - 2), text);
+  }
+  for (float db = kTopDecibels - 20; db > kBottomDecibels; db -= 40) {
+    painter.drawText(QPointF(2, YOfDecibels(db, h) - 2), QString::number(int(db)));
+  }
 }
