@@ -7,7 +7,6 @@ HeardSpectrum::HeardSpectrum(const HeardTap& tap, int bands, double sampleRate)
       analyzer_(kFrames, sampleRate),
       heardSamples_(kFrames),
       incomingSamples_(kFrames),
-      bins_(std::size_t(analyzer_.Bins())),
       bands_(std::size_t(bands)),
       heard_(std::size_t(bands), SpectrumAnalyzer::kFloorDecibels),
       incoming_(std::size_t(bands), SpectrumAnalyzer::kFloorDecibels) {}
@@ -33,8 +32,8 @@ void HeardSpectrum::Forget() {
 }
 
 void HeardSpectrum::Picture(const std::vector<float>& samples, std::vector<float>& shown) {
-  analyzer_.Analyze(samples.data(), bins_.data());
-  analyzer_.ToBands(bins_.data(), bands_.data(), int(bands_.size()));
+  analyzer_.Analyze(samples.data());
+  analyzer_.ToBands(bands_.data(), int(bands_.size()));
   for (std::size_t i = 0; i < shown.size(); ++i) {
     shown[i] = hasPicture_ ? std::max(bands_[i], shown[i] - kFallDecibels) : bands_[i];
   }

@@ -45,7 +45,6 @@ class HeardSpectrum {
   SpectrumAnalyzer analyzer_;
   std::vector<float> heardSamples_;
   std::vector<float> incomingSamples_;
-  std::vector<float> bins_;
   std::vector<float> bands_;
   std::vector<float> heard_;
   std::vector<float> incoming_;

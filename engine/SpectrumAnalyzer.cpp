@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 // The transform's buffers come from FFTW's allocator, aligned as its
@@ -33,6 +32,7 @@ SpectrumAnalyzer::SpectrumAnalyzer(int frames, double sampleRate)
     : frames_(std::max(2, frames & ~1)),
       sampleRate_(sampleRate),
       window_(std::size_t(frames_)),
+      power_(std::size_t(frames_ / 2 + 1)),
       plan_(std::make_unique<Plan>(frames_)) {
   double sum = 0;
   for (int i = 0; i < frames_; ++i) {
@@ -45,16 +45,21 @@ SpectrumAnalyzer::SpectrumAnalyzer(int frames, double sampleRate)
 
 SpectrumAnalyzer::~SpectrumAnalyzer() = default;
 
-void SpectrumAnalyzer::Analyze(const float* samples, float* decibels) {
+void SpectrumAnalyzer::Analyze(const float* samples) {
   for (int i = 0; i < frames_; ++i) plan_->In[i] = samples[i] * window_[std::size_t(i)];
   fftwf_execute(plan_->Forward);
-  // Power below the floor, taken as a square so no root is needed.
-  const float floorPower = std::pow(10.0f, kFloorDecibels / 10);
+  // Powers, not levels: the bands take the loudest of their bins, so only
+  // the few levels shown need a logarithm.
   for (int k = 0; k < Bins(); ++k) {
     const float re = plan_->Out[k][0] * scale_;
     const float im = plan_->Out[k][1] * scale_;
-    decibels[k] = 10 * std::log10(std::max(re * re + im * im, floorPower));
+    power_[std::size_t(k)] = re * re + im * im;
   }
+}
+
+float SpectrumAnalyzer::ToDecibels(float power) {
+  static const float floorPower = std::pow(10.0f, kFloorDecibels / 10);
+  return 10 * std::log10(std::max(power, floorPower));
 }
 
 double SpectrumAnalyzer::BandHz(double band, int bands) {
@@ -65,22 +70,20 @@ int SpectrumAnalyzer::BandOf(double hz, int bands) {
   return int(std::floor(std::log(hz / kLowestHz) / std::log(kHighestHz / kLowestHz) * bands));
 }
 
-void SpectrumAnalyzer::ToBands(const float* decibels, float* bands, int bandCount) const {
-  // No bin reads below the floor, so a band still at minus infinity after
-  // the bins have been gathered has none of its own.
-  constexpr float kNoBin = -std::numeric_limits<float>::infinity();
-  std::fill(bands, bands + bandCount, kNoBin);
-  for (int k = 1; k < Bins(); ++k) {
-    const int band = BandOf(k * BinHz(), bandCount);
-    if (band < 0) continue;
-    if (band >= bandCount) break;
-    bands[band] = std::max(bands[band], decibels[k]);
-  }
+void SpectrumAnalyzer::ToBands(float* bands, int bandCount) const {
+  int k = std::max(1, int(std::ceil(kLowestHz / BinHz())));
   for (int band = 0; band < bandCount; ++band) {
-    if (bands[band] != kNoBin) continue;
+    const double top = BandHz(band + 0.5, bandCount);
+    float loudest = -1;
+    for (; k < Bins() && k * BinHz() < top; ++k) loudest = std::max(loudest, power_[std::size_t(k)]);
+    if (loudest >= 0) {
+      bands[band] = ToDecibels(loudest);
+      continue;
+    }
+    // No bin of its own: the level between the two bins around its middle.
     const double bin = BandHz(band, bandCount) / BinHz();
     const int below = std::clamp(int(bin), 0, Bins() - 2);
     const float t = float(std::clamp(bin - below, 0.0, 1.0));
-    bands[band] = decibels[below] + t * (decibels[below + 1] - decibels[below]);
+    bands[band] = Decibels(below) + t * (Decibels(below + 1) - Decibels(below));
   }
 }

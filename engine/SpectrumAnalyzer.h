@@ -5,7 +5,7 @@
 //
 // The transform is planned once, at construction; planning is not
 // thread-safe, so analyzers are made on one thread (the window's). Analyze
-// allocates nothing.
+// and ToBands allocate nothing.
 #pragma once
 
 #include <memory>
@@ -30,24 +30,28 @@ class SpectrumAnalyzer {
   // The sound's rate may change between files; the plan does not depend on it.
   void SetSampleRate(double sampleRate) { sampleRate_ = sampleRate; }
 
-  // The level of each of Bins() bins of `samples` (Frames() of them, -1
-  // to 1) into `decibels`.
-  void Analyze(const float* samples, float* decibels);
+  // Takes the spectrum of `samples`: Frames() of them, -1 to 1.
+  void Analyze(const float* samples);
+  // The level of bin `bin` (0 to Bins() - 1) of the spectrum taken.
+  float Decibels(int bin) const { return ToDecibels(power_[std::size_t(bin)]); }
 
   // The centre frequency of band `band` of `bands`.
   static double BandHz(double band, int bands);
   // The band `hz` falls in, from 0; may lie outside 0 to bands - 1.
   static int BandOf(double hz, int bands);
-  // Each band's level: the loudest bin whose centre lies in it, or, for
-  // bands narrower than a bin, the level between the two bins around the
-  // band's centre.
-  void ToBands(const float* decibels, float* bands, int bandCount) const;
+  // Each band's level in the spectrum taken: that of its loudest bin, or,
+  // for bands narrower than a bin, the level between the two bins around
+  // the band's middle.
+  void ToBands(float* bands, int bandCount) const;
 
  private:
   struct Plan;
   int frames_;
   double sampleRate_;
+  static float ToDecibels(float power);
+
   std::vector<float> window_;
-  float scale_;  // makes a full-scale sine on a bin read 1
+  std::vector<float> power_;  // of each bin, full scale 1
+  float scale_;               // makes a full-scale sine on a bin read 1
   std::unique_ptr<Plan> plan_;
 };

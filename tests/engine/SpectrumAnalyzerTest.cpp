@@ -22,6 +22,12 @@ std::vector<float> Sine(double hz, double decibels) {
   return samples;
 }
 
+std::vector<float> Levels(const SpectrumAnalyzer& analyzer) {
+  std::vector<float> levels(std::size_t(analyzer.Bins()));
+  for (int k = 0; k < analyzer.Bins(); ++k) levels[std::size_t(k)] = analyzer.Decibels(k);
+  return levels;
+}
+
 struct SineCase {
   const char* Name;
   double Hz;
@@ -35,8 +41,8 @@ class SpectrumOfASine : public testing::TestWithParam<SineCase> {};
 TEST_P(SpectrumOfASine, PeaksInItsBinAtItsLevel) {
   const SineCase& c = GetParam();
   SpectrumAnalyzer analyzer(kFrames, kRate);
-  std::vector<float> bins(std::size_t(analyzer.Bins()));
-  analyzer.Analyze(Sine(c.Hz, c.Decibels).data(), bins.data());
+  analyzer.Analyze(Sine(c.Hz, c.Decibels).data());
+  const std::vector<float> bins = Levels(analyzer);
   const auto peak = std::max_element(bins.begin(), bins.end());
   EXPECT_EQ(peak - bins.begin(), c.PeakBin);
   EXPECT_NEAR(*peak, c.Decibels, c.Tolerance);
@@ -53,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Sines, SpectrumOfASine,
 
 TEST(SpectrumAnalyzerTest, SilenceReadsTheFloorEverywhere) {
   SpectrumAnalyzer analyzer(kFrames, kRate);
-  std::vector<float> bins(std::size_t(analyzer.Bins()));
-  analyzer.Analyze(std::vector<float>(kFrames).data(), bins.data());
+  analyzer.Analyze(std::vector<float>(kFrames).data());
+  const std::vector<float> bins = Levels(analyzer);
   EXPECT_TRUE(std::all_of(bins.begin(), bins.end(), [](float d) { return d == SpectrumAnalyzer::kFloorDecibels; }));
 }
 
@@ -73,19 +79,18 @@ TEST(SpectrumAnalyzerTest, BandsRunInLogFrequencyFrom20HzTo20kHz) {
 TEST(SpectrumAnalyzerTest, ASineLoudestOnItsBandAtItsLevelAlsoWhereBandsAreNarrowerThanBins) {
   constexpr int kBands = 120;
   SpectrumAnalyzer analyzer(kFrames, kRate);
-  std::vector<float> bins(std::size_t(analyzer.Bins()));
   std::vector<float> bands(kBands);
   for (const double hz : {40 * kRate / kFrames, 1000 * kRate / kFrames, 12000.0}) {
-    analyzer.Analyze(Sine(hz, -12).data(), bins.data());
-    analyzer.ToBands(bins.data(), bands.data(), kBands);
+    analyzer.Analyze(Sine(hz, -12).data());
+    analyzer.ToBands(bands.data(), kBands);
     const auto loudest = std::max_element(bands.begin(), bands.end());
     EXPECT_EQ(loudest - bands.begin(), SpectrumAnalyzer::BandOf(hz, kBands)) << hz << " Hz";
     EXPECT_NEAR(*loudest, -12, 1.5) << hz << " Hz";
   }
   // Below about 200 Hz a band is narrower than a bin: none of them is left
   // at the floor under a sine there.
-  analyzer.Analyze(Sine(25, -12).data(), bins.data());
-  analyzer.ToBands(bins.data(), bands.data(), kBands);
+  analyzer.Analyze(Sine(25, -12).data());
+  analyzer.ToBands(bands.data(), kBands);
   EXPECT_GT(*std::min_element(bands.begin(), bands.begin() + 20), SpectrumAnalyzer::kFloorDecibels);
 }
 
