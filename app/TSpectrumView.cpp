@@ -2,10 +2,12 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+
+#include "SpectrumAnalyzer.h"
 
 namespace {
 
@@ -18,8 +20,9 @@ const QColor kHeardFillTop(0xFF, 0xD0, 0x8A, 0x70);
 const QColor kHeardFillBottom(0xD9, 0x86, 0x2A, 0x18);
 const QColor kIncoming(0xDE, 0xE2, 0xE6, 0x80);
 
-constexpr double kLowestHz = 20;
-constexpr double kHighestHz = 20000;
+// The axis spans the analysis's bands.
+constexpr double kLowestHz = SpectrumAnalyzer::kLowestHz;
+constexpr double kHighestHz = SpectrumAnalyzer::kHighestHz;
 
 }  // namespace
 
@@ -56,53 +59,45 @@ void TSpectrumView::FollowParent() {
   setGeometry(frame ? frame->contentsRect() : parentWidget()->rect());
 }
 
-void TSpectrumView::Trace(const std::vector<float>& levels, QPolygonF& line) const {
-  line.resize(qsizetype(levels.size()));
+void TSpectrumView::Trace(const std::vector<float>& levels, std::vector<double>& edges) const {
+  // Band i's level stands at the middle of its stretch of the width (bands
+  // are even in log frequency, as the axis is); between two middles the
+  // line runs straight.
+  const double w = width();
   const double bands = double(levels.size());
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    // Bands are even in log frequency, as the axis is.
-    line[qsizetype(i)] = QPointF((double(i) + 0.5) / bands * width(), YOfDecibels(levels[i], height()));
+  for (std::size_t x = 0; x < edges.size(); ++x) {
+    if (levels.empty()) {
+      edges[x] = height();
+      continue;
+    }
+    const double band = std::clamp(double(x) / w * bands - 0.5, 0.0, bands - 1);
+    const auto below = std::size_t(band);
+    const std::size_t above = std::min(below + 1, levels.size() - 1);
+    const double t = band - double(below);
+    edges[x] = YOfDecibels(float(levels[below] + t * (levels[above] - levels[below])), height());
   }
 }
 
-void TSpectrumView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), kBackground);
-  QFont small = font();
-  small.setPixelSize(9);
-  painter.setFont(small);
+void TSpectrumView::Prepare() {
+  if (plain_.size() == size()) return;
   const double w = width();
   const double h = height();
-  painter.setPen(kGrid);
+  plain_ = QImage(size(), QImage::Format_RGB32);
+  plain_.fill(kBackground);
+  QPainter grid(&plain_);
+  grid.setPen(kGrid);
   for (float db = kTopDecibels - 20; db > kBottomDecibels; db -= 20) {
     const double y = YOfDecibels(db, h);
-    painter.drawLine(QPointF(0, y), QPointF(w, y));
+    grid.drawLine(QPointF(0, y), QPointF(w, y));
   }
   for (const double hz : {100.0, 1000.0, 10000.0}) {
     const double x = XOfHz(hz, w);
-    painter.drawLine(QPointF(x, 0), QPointF(x, h));
+    grid.drawLine(QPointF(x, 0), QPointF(x, h));
   }
-  painter.setRenderHint(QPainter::Antialiasing);
-  Trace(heard_, heardLine_);
-  Trace(incoming_, incomingLine_);
-  if (!heardLine_.isEmpty()) {
-    QPainterPath area;
-    area.moveTo(heardLine_.first().x(), h);
-    for (const QPointF& point : heardLine_) area.lineTo(point);
-    area.lineTo(heardLine_.last().x(), h);
-    QLinearGradient fill(0, 0, 0, h);
-    fill.setColorAt(0, kHeardFillTop);
-    fill.setColorAt(1, kHeardFillBottom);
-    painter.fillPath(area, fill);
-  }
-  // The sound as it came in over the heard one's glow, under its line.
-  painter.setPen(QPen(kIncoming, 1));
-  painter.drawPolyline(incomingLine_);
-  painter.setPen(QPen(kHeard, 1.5));
-  painter.drawPolyline(heardLine_);
-  // The scale over the lines, so it stays legible.
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(kScale);
+  QFont small = font();
+  small.setPixelSize(9);
+  grid.setFont(small);
+  grid.setPen(kScale);
   const struct {
     double Hz;
     const char* Text;
@@ -111,10 +106,73 @@ void TSpectrumView::paintEvent(QPaintEvent*) {
     const QString text = QString::fromLatin1(mark.Text);
     const double x = XOfHz(mark.Hz, w);
     // Beside its line, inside the picture.
-    const double textWidth = painter.fontMetrics().horizontalAdvance(text);
-    painter.drawText(QPointF(x + 2 + textWidth < w ? x + 2 : x - 2 - textWidth, h - 2), text);
+    const double textWidth = grid.fontMetrics().horizontalAdvance(text);
+    grid.drawText(QPointF(x + 2 + textWidth < w ? x + 2 : x - 2 - textWidth, h - 2), text);
   }
   for (float db = kTopDecibels - 20; db > kBottomDecibels; db -= 40) {
-    painter.drawText(QPointF(2, YOfDecibels(db, h) - 2), QString::number(int(db)));
+    grid.drawText(QPointF(2, YOfDecibels(db, h) - 2), QString::number(int(db)));
   }
+  grid.end();
+
+  lit_ = plain_.copy();
+  QPainter glow(&lit_);
+  QLinearGradient fill(0, 0, 0, h);
+  fill.setColorAt(0, kHeardFillTop);
+  fill.setColorAt(1, kHeardFillBottom);
+  glow.fillRect(lit_.rect(), fill);
+  glow.end();
+
+  frame_ = QImage(size(), QImage::Format_RGB32);
+  heardTop_.assign(std::size_t(width()), height());
+  heardEdges_.assign(std::size_t(width()) + 1, height());
+  incomingEdges_.assign(std::size_t(width()) + 1, height());
+}
+
+void TSpectrumView::Glow() {
+  const int w = width();
+  for (int x = 0; x < w; ++x) {
+    const double middle = (heardEdges_[std::size_t(x)] + heardEdges_[std::size_t(x) + 1]) / 2;
+    heardTop_[std::size_t(x)] = int(std::lround(middle));
+  }
+  for (int y = 0; y < height(); ++y) {
+    const auto* plain = reinterpret_cast<const QRgb*>(plain_.constScanLine(y));
+    const auto* lit = reinterpret_cast<const QRgb*>(lit_.constScanLine(y));
+    auto* out = reinterpret_cast<QRgb*>(frame_.scanLine(y));
+    for (int x = 0; x < w; ++x) out[x] = y >= heardTop_[std::size_t(x)] ? lit[x] : plain[x];
+  }
+}
+
+void TSpectrumView::Line(const std::vector<double>& edges, const QColor& color) {
+  // Column by column: a band one pixel thick around the line's stretch in
+  // the column, each pixel covered by its share of that band, so flat
+  // stretches are smooth and steep ones solid.
+  const int h = height();
+  uchar* const bits = frame_.bits();
+  const qsizetype stride = frame_.bytesPerLine();
+  for (int x = 0; x < width(); ++x) {
+    const double top = std::min(edges[std::size_t(x)], edges[std::size_t(x) + 1]) - 0.5;
+    const double bottom = std::max(edges[std::size_t(x)], edges[std::size_t(x) + 1]) + 0.5;
+    for (int y = std::max(int(top), 0); y < std::min(int(std::ceil(bottom)), h); ++y) {
+      const double cover = std::clamp(std::min(bottom, y + 1.0) - std::max(top, double(y)), 0.0, 1.0);
+      const int alpha = int(cover * color.alpha());
+      QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * stride)[x];
+      const auto mix = [alpha](int under, int over) { return under + (over - under) * alpha / 255; };
+      pixel = qRgb(mix(qRed(pixel), color.red()), mix(qGreen(pixel), color.green()), mix(qBlue(pixel), color.blue()));
+    }
+  }
+}
+
+void TSpectrumView::paintEvent(QPaintEvent*) {
+  // The picture is put together in an image of its own, pixel by pixel,
+  // and shown in one go: the raster engine hands any fill or line of more
+  // than about a hundred spans to a pool of threads, which at thirty
+  // pictures a second costs more than all the rest. What does not move is
+  // drawn once.
+  Prepare();
+  Trace(heard_, heardEdges_);
+  Trace(incoming_, incomingEdges_);
+  Glow();
+  Line(incomingEdges_, kIncoming);
+  Line(heardEdges_, kHeard);
+  QPainter(this).drawImage(0, 0, frame_);
 }

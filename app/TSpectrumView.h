@@ -5,7 +5,7 @@
 // parent's contents and follows its size.
 #pragma once
 
-#include <QPolygonF>
+#include <QImage>
 #include <QWidget>
 #include <vector>
 
@@ -30,11 +30,23 @@ class TSpectrumView : public QWidget {
 
  private:
   void FollowParent();
-  // The line through the bands' levels, into `line`.
-  void Trace(const std::vector<float>& levels, QPolygonF& line) const;
+  // The grid and the scale, without and with the heard sound's glow, for
+  // the size it has.
+  void Prepare();
+  // The picture without its lines: the glow below the heard line.
+  void Glow();
+  // Where the line through the bands' levels crosses each column's edges:
+  // width() + 1 rows into `edges`.
+  void Trace(const std::vector<float>& levels, std::vector<double>& edges) const;
+  // Draws the line through `edges` into the picture.
+  void Line(const std::vector<double>& edges, const QColor& color);
 
   std::vector<float> heard_;
   std::vector<float> incoming_;
-  QPolygonF heardLine_;
-  QPolygonF incomingLine_;
+  std::vector<double> heardEdges_;
+  std::vector<double> incomingEdges_;
+  QImage plain_;
+  QImage lit_;
+  QImage frame_;
+  std::vector<int> heardTop_;  // the glow's first row in each column
 };
