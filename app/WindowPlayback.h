@@ -1,10 +1,10 @@
 // The window's playback: the device and what feeds it, Play, Stop and
 // Rewind, seeking from the bar, the position and the clip marks shown there,
 // the fair comparison, the choice of output and the spectrum of what is
-// heard. The sound comes from the
-// engine's playback chain: this part reads ahead into the device's blocks,
-// and the chain's late stage shapes each piece the device plays (fade,
-// filter, gain), so that the controls, a stop and a seek are heard at once.
+// heard. The sound comes from the engine's playback chain: this part reads
+// ahead into the device's blocks, and the chain's late stage shapes each
+// piece the device plays (fade, filter, gain), so that the controls, a stop
+// and a seek are heard at once.
 //
 // The device's block requests and its end arrive on the GUI thread, also
 // while StopAndWait lets events run.
