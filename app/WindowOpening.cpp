@@ -48,6 +48,7 @@ bool WindowOpening::LoadSourceFile(const QString& path) {
       view_.SetMessageText(QString());
       view_.ProgressBar1->ClearClipMarks();
       ShowFileInfo();
+      playback_.ForgetSpectrum();
       playback_.ShowPosition();
       overview_.Start(file);
       RefreshOverview();

@@ -12,6 +12,7 @@
 #include "MyHSlide.h"
 #include "Settings.h"
 #include "TSeekBar.h"
+#include "TSpectrumView.h"
 #include "TStatusBar.h"
 #include "WindowMessages.h"
 #include "WindowView.h"
@@ -43,8 +44,16 @@ QString TimeText(std::int64_t frames) {
 }  // namespace
 
 WindowPlayback::WindowPlayback(WindowModel& model, WindowView& view, WindowMessages& messages)
-    : model_(model), view_(view), messages_(messages), chain_(model.Source), shaper_(chain_.Late()) {
+    : model_(model),
+      view_(view),
+      messages_(messages),
+      chain_(model.Source),
+      shaper_(chain_.Late()),
+      spectrum_(chain_.Late().Tap(), kSpectrumBands, 44100) {
   MWaveOut1.SetShaper(&shaper_);
+  spectrumTimer_.setInterval(kSpectrumMilliseconds);
+  QObject::connect(&spectrumTimer_, &QTimer::timeout, &messages_.Window(), [this] { RefreshSpectrum(); });
+  ShowSpectrum(view_.ViewSpectro1->isChecked());
   model_.Control.ParametersApplied = [this] { chain_.Publish(); };
   MWaveOut1.SetChannnels(mwStereo);
   MWaveOut1.SetBitsPerSample(16);
@@ -100,6 +109,8 @@ void WindowPlayback::PlayStart() {
     seekFading_ = false;
     chain_.Start(model_.Control, format.Channels, view_.FairComparison1->isChecked());
     shaper_.Channels = format.Channels == 1 ? 1 : 2;
+    spectrum_.SetSampleRate(MWaveOut1.SamplesPerSec());
+    if (chain_.Late().Tap().Enabled()) spectrumTimer_.start();
     clipsShown_ = 0;
     // The state word changes before the device opens: a source that ends
     // within the first blocks has already said "stop" when enabling returns.
@@ -449,4 +460,42 @@ void WindowPlayback::ListOutputs() {
   }
   // A choice whose output is gone stays in sight, so it can be changed.
   if (!chosenListed) add(chosen + tr(" (not available)"), chosen, false);
+}
+
+void WindowPlayback::ShowSpectrum(bool shown) {
+  chain_.Late().Tap().SetEnabled(shown);
+  if (!shown) {
+    spectrumTimer_.stop();
+  } else if (Playing()) {
+    spectrumTimer_.start();
+  }
+  ShowSpectrumOrInformation();
+}
+
+void WindowPlayback::RefreshSpectrum() {
+  if (spectrum_.Refresh()) {
+    spectrumSource_ = model_.Source.Path();
+    view_.Spectrum1->SetLevels(spectrum_.Heard(), spectrum_.Incoming());
+  } else if (!Playing()) {
+    // The last of the sound is pictured; nothing comes until the next Play.
+    spectrumTimer_.stop();
+  }
+  ShowSpectrumOrInformation();
+}
+
+void WindowPlayback::ForgetSpectrum() {
+  spectrum_.Forget();
+  ShowSpectrumOrInformation();
+}
+
+void WindowPlayback::ShowSpectrumOrInformation() {
+  // A picture is of the source that was heard: another one opened (or the
+  // one shown closed) brings back the information.
+  const Engine& source = model_.Source;
+  if (spectrum_.HasPicture() &&
+      (model_.Activity == WindowActivity::Opening || !source.HasSource() || source.Path() != spectrumSource_)) {
+    spectrum_.Forget();
+  }
+  const bool shown = view_.ViewSpectro1->isChecked() && spectrum_.HasPicture();
+  if (view_.Spectrum1->isHidden() == shown) view_.Spectrum1->setVisible(shown);
 }

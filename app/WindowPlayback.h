@@ -1,9 +1,10 @@
 // The window's playback: the device and what feeds it, Play, Stop and
 // Rewind, seeking from the bar, the position and the clip marks shown there,
-// the fair comparison and the choice of output. The sound comes from the
-// engine's playback chain: this part reads ahead into the device's blocks,
-// and the chain's late stage shapes each piece the device plays (fade,
-// filter, gain), so that the controls, a stop and a seek are heard at once.
+// the fair comparison, the choice of output and the spectrum of what is
+// heard. The sound comes from the engine's playback chain: this part reads
+// ahead into the device's blocks, and the chain's late stage shapes each
+// piece the device plays (fade, filter, gain), so that the controls, a stop
+// and a seek are heard at once.
 //
 // The device's block requests and its end arrive on the GUI thread, also
 // while StopAndWait lets events run.
@@ -12,11 +13,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "HeardSpectrum.h"
 #include "PlaybackChain.h"
 #include "TMWaveOut.h"
 #include "WindowModel.h"
@@ -103,6 +107,17 @@ class WindowPlayback {
   // Lists the outputs in the Output menu, the chosen one checked.
   void ListOutputs();
 
+  // The information panel shows the spectrum of what is heard, about 30
+  // times a second while playing; stopped, the last picture of the open
+  // source stays, and before anything of it was heard, the file's
+  // information does.
+  void ShowSpectrum(bool shown);
+  // Shows the spectrum or the information, whichever is due now.
+  void ShowSpectrumOrInformation();
+  // A file was opened, the same one again included: its information shows
+  // until some of it is heard.
+  void ForgetSpectrum();
+
  private:
   void MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveHDR& Dhdr, bool& uf);
   void MWaveOut1DataEnd(TMWaveOut& Sender);
@@ -149,6 +164,8 @@ class WindowPlayback {
   bool MoveTo(std::int64_t frame);
 
   ClipSettings CurrentClipSettings() const;
+  // A new picture of what is heard, when something new was.
+  void RefreshSpectrum();
 
   WindowModel& model_;
   WindowView& view_;
@@ -179,6 +196,13 @@ class WindowPlayback {
   bool deviceAskedForData_ = false;
   // Where playback goes on, taken by the next block the device asks for.
   std::optional<std::int64_t> pendingSeek_;
+  HeardSpectrum spectrum_;
+  // The source the picture is of.
+  std::string spectrumSource_;
+  QTimer spectrumTimer_;
+  static constexpr int kSpectrumMilliseconds = 33;
+  // Two a pixel across the panel.
+  static constexpr int kSpectrumBands = 96;
   // The chosen output the sound system took away; the default output plays
   // instead until an output is chosen again.
   std::optional<QString> lostOutput_;

@@ -23,6 +23,7 @@
 #include "SoundFileTypes.h"
 #include "TFileDialog.h"
 #include "TSeekBar.h"
+#include "TSpectrumView.h"
 #include "TStatusBar.h"
 #include "WindowMessages.h"
 #include "WindowModel.h"
@@ -102,7 +103,6 @@ constexpr MenuRow kMenus[] = {
 enum ItemFlag : unsigned {
   kCheckable = 1,
   kChecked = 2,
-  kHidden = 4,
   kDisabled = 8,
 };
 
@@ -148,8 +148,8 @@ const ItemRow kItems[] = {
      nullptr, kCheckable},
     {&WindowView::Setting1, &WindowView::FairComparison1, "FairComparison1", TEXT("Fair Comparison"),
      TEXT("Plays the sound without the filter as loud as with it, so switching compares tone"), nullptr, kCheckable},
-    {&WindowView::Setting1, &WindowView::ViewSpectro1, "ViewSpectro1", TEXT("ViewSpectro"), nullptr, nullptr,
-     kCheckable | kChecked | kHidden},
+    {&WindowView::Setting1, &WindowView::ViewSpectro1, "ViewSpectro1", TEXT("ViewSpectro"), nullptr, "F6",
+     kCheckable | kChecked},
     {&WindowView::Help2, &WindowView::ZimbaSoundforWave1, "ZimbaSoundforWave1", TEXT("Pulsivo for Wave Help")},
     {&WindowView::Help2, &WindowView::N12, "N12", nullptr},
     {&WindowView::Help2, &WindowView::N10, "N10", TEXT("Latest Information"),
@@ -292,6 +292,8 @@ void WindowView::CreateInformationPanel() {
   auto* panelLayout = new QVBoxLayout(Panel1);
   panelLayout->setContentsMargins(6, 4, 4, 4);
   panelLayout->addWidget(Memo1);
+  Spectrum1 = Named(new TSpectrumView(Panel1), "Spectrum1");
+  Spectrum1->hide();
 }
 
 void WindowView::CreateStatusBar() {
@@ -377,7 +379,6 @@ void WindowView::CreateMenu() {
     if (row.Hint) SetHint(item, tr(row.Hint));
     item->setCheckable(row.Flags & kCheckable);
     item->setChecked(row.Flags & kChecked);
-    if (row.Flags & kHidden) item->setVisible(false);
     if (row.Flags & kDisabled) item->setEnabled(false);
     if (row.Command) LinkToAction(item, this->*row.Command);
   }

@@ -26,6 +26,7 @@ class TFileDialog;
 class TMyVSlide;
 class TPictureTray;
 class TSeekBar;
+class TSpectrumView;
 class TStatusBar;
 struct WindowModel;
 class TaskResult;
@@ -73,6 +74,8 @@ class WindowView {
   QLabel* Label10;
   QFrame* Panel1;
   QLabel* Memo1;
+  // The spectrum of what is heard, over Memo1 while it shows.
+  TSpectrumView* Spectrum1;
   TStatusBar* StatusBar1;
   QMenuBar* MainMenu1;
   TPictureTray* PictureTray1;
@@ -113,6 +116,7 @@ class WindowView {
   // Fair A/B: with the filter off, playback is brought to the filtered
   // sound's loudness.
   QAction* FairComparison1;
+  // The information panel shows the spectrum of what is heard (F6).
   QAction* ViewSpectro1;
   // The sound outputs to play on, listed when the menu opens.
   QMenu* OutputDevice1;

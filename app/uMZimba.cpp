@@ -105,6 +105,7 @@ void TFZimba::ConnectHandlers() {
   connect(v.Setting1, &QMenu::aboutToShow, this, [this] { Setting1Click(); });
   connect(v.OutputDevice1, &QMenu::aboutToShow, this, [this] { playback_.ListOutputs(); });
   connect(v.MouseRightButton1, &QAction::triggered, this, [this] { MouseRightButton1Click(); });
+  connect(v.ViewSpectro1, &QAction::toggled, this, [this](bool checked) { playback_.ShowSpectrum(checked); });
   connect(v.ZimbaSoundforWave1, &QAction::triggered, this, [this] { ZimbaSoundforWave1Click(); });
   connect(v.N10, &QAction::triggered, this, [this] { N10Click(); });
   connect(v.ZimbaSoundforWave2, &QAction::triggered, this, [this] { ZimbaSoundforWave2Click(); });
@@ -242,6 +243,7 @@ void TFZimba::Timer1Timer() {
   // The reader moves a block at a time; what is heard moves on smoothly.
   if (playback_.Playing()) playback_.ShowPosition();
   opening_.RefreshOverview();
+  playback_.ShowSpectrumOrInformation();
   mediaPlayer_->Update();
   const int filterLamp = v.BlendBMP2->BlendRatio();
   if (Control.FilterOff && filterLamp > 0) v.BlendBMP2->SetBlendRatio(std::max(filterLamp - 50, 0));

@@ -17,6 +17,7 @@ void LiveStage::Start(const EnhanceFilter& filter, int channels, bool fair, std:
   heardFrame_.store(fromFrame, std::memory_order_relaxed);
   clips_.store(0, std::memory_order_relaxed);
   lastClipFrame_.store(0, std::memory_order_relaxed);
+  tap_.Clear();
 }
 
 void LiveStage::Shape(std::int16_t* samples, int frames, const BlockTag& tag, int offset) noexcept {
@@ -25,6 +26,11 @@ void LiveStage::Shape(std::int16_t* samples, int frames, const BlockTag& tag, in
   // filter's gains glide to them as they would in a conversion.
   if (settings_.Take(current_)) filter_.Targets = current_.Targets;
   if (offset < tag.FadeInFrames) FadeIn(samples, frames, tag, offset);
+  // The source's frames in this piece; what follows its end is silence
+  // that nobody listens to.
+  const int sourceFrames = std::clamp(tag.Frames - offset, 0, frames);
+  const bool tapping = tap_.Enabled();
+  if (tapping) tap_.PutIncoming(samples, sourceFrames, channels_);
   FairComparison& fair = channels_ == 1 ? fairMono_ : fairStereo_;
   if (fair_) fair.BeforeFilter(samples, frames);
   const bool clipped = filter_.Process(samples, frames, channels_);
@@ -36,8 +42,9 @@ void LiveStage::Shape(std::int16_t* samples, int frames, const BlockTag& tag, in
     return;
   }
   const std::int64_t start = tag.SourceFrame + offset;
-  heardFrame_.store(tag.SourceFrame + std::min(offset + frames, std::max(tag.Frames, offset)),
-                    std::memory_order_relaxed);
+  const std::int64_t heard = tag.SourceFrame + std::min(offset + frames, std::max(tag.Frames, offset));
+  heardFrame_.store(heard, std::memory_order_relaxed);
+  if (tapping && sourceFrames > 0) tap_.PutHeard(samples, sourceFrames, channels_, heard);
   if (clipped) {
     lastClipFrame_.store(start, std::memory_order_relaxed);
     clips_.fetch_add(1, std::memory_order_release);

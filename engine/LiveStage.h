@@ -21,6 +21,7 @@
 
 #include "EnhanceFilter.h"
 #include "FairComparison.h"
+#include "HeardTap.h"
 #include "LatestValue.h"
 
 // What the sliders and the switch set, as the stage needs it.
@@ -65,6 +66,10 @@ class LiveStage {
   // Pieces the filter clipped in since Start, and the frame of the last.
   std::uint32_t Clips() const { return clips_.load(std::memory_order_acquire); }
   std::int64_t LastClipFrame() const { return lastClipFrame_.load(std::memory_order_relaxed); }
+  // What is heard, before and after shaping, frame for frame, for a
+  // picture of it; it takes nothing while it is not enabled, nor anything
+  // of a stop's fade-out or of the silence after the source's end.
+  HeardTap& Tap() { return tap_; }
 
   // ---- The device's side ----
 
@@ -91,4 +96,5 @@ class LiveStage {
   std::atomic<std::int64_t> heardFrame_{0};
   std::atomic<std::uint32_t> clips_{0};
   std::atomic<std::int64_t> lastClipFrame_{0};
+  HeardTap tap_;
 };

@@ -8,6 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-l10n-tools libsdl2-dev libmpg123-dev libsoxr-dev libsndfile1-dev libebur128-dev libjpeg62-turbo-dev
+  libfftw3-dev
   desktop-file-utils shared-mime-info appstream man-db groff-base bash-completion
   fonts-ipafont-gothic xvfb xauth xdotool pulseaudio pulseaudio-utils sox
   parallel rsync openssh-server dbus-daemon

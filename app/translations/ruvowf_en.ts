@@ -227,7 +227,7 @@
     </message>
     <message>
         <source>ViewSpectro</source>
-        <translation>Show Spectrum</translation>
+        <translation>Spectrum</translation>
     </message>
     <message>
         <source>Output</source>
@@ -590,7 +590,7 @@ exists already. Replace it?</translation>
     </message>
     <message>
         <source>FFT表示</source>
-        <translation>Show Spectrum</translation>
+        <translation>Spectrum</translation>
     </message>
     <message>
         <source>出力先</source>

@@ -200,20 +200,15 @@ struct ShortcutCase {
 
 TEST_F(MainWindowTest, MenuItemsHaveTheirShortcuts) {
   WindowDriver& w = CreateWindow();
-  const ShortcutCase cases[] = {{"Open1", QKeySequence(Qt::CTRL | Qt::Key_O)},
-                                {"Quit1", QKeySequence(Qt::CTRL | Qt::Key_Q)},
-                                {"AutoLevel1", QKeySequence(Qt::Key_F9)},
-                                {"Execute2", QKeySequence(Qt::Key_F8)},
-                                {"Play1", QKeySequence(Qt::Key_F12)},
-                                {"N6", QKeySequence(Qt::Key_F11)},
-                                {"Rewind1", QKeySequence(Qt::Key_F10)},
-                                {"N9", QKeySequence(Qt::Key_Delete)},
-                                {"ZimbaSoundforWave1", QKeySequence(Qt::Key_F1)}};
+  const ShortcutCase cases[] = {
+      {"Open1", QKeySequence(Qt::CTRL | Qt::Key_O)}, {"Quit1", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+      {"AutoLevel1", QKeySequence(Qt::Key_F9)},      {"Execute2", QKeySequence(Qt::Key_F8)},
+      {"Play1", QKeySequence(Qt::Key_F12)},          {"N6", QKeySequence(Qt::Key_F11)},
+      {"Rewind1", QKeySequence(Qt::Key_F10)},        {"N9", QKeySequence(Qt::Key_Delete)},
+      {"ViewSpectro1", QKeySequence(Qt::Key_F6)},    {"ZimbaSoundforWave1", QKeySequence(Qt::Key_F1)}};
   for (const ShortcutCase& c : cases) {
     EXPECT_EQ(w.Window().findChild<QAction*>(QString::fromLatin1(c.Name))->shortcut(), c.Keys) << c.Name;
   }
-  EXPECT_FALSE(w.View().ViewSpectro1->isVisible());
-  EXPECT_TRUE(w.View().ViewSpectro1->isChecked());
 }
 
 // ---- Slider detents ----

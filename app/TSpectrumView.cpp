@@ -1,0 +1,178 @@
+#include "TSpectrumView.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "SpectrumAnalyzer.h"
+
+namespace {
+
+// The skin's dark metal and amber.
+const QColor kBackground(0x15, 0x16, 0x1A);
+const QColor kGrid(0x3C, 0x3F, 0x45);
+const QColor kScale(0x7A, 0x7E, 0x85);
+const QColor kHeard(0xFF, 0xB8, 0x4A);
+const QColor kHeardFillTop(0xFF, 0xD0, 0x8A, 0x70);
+const QColor kHeardFillBottom(0xD9, 0x86, 0x2A, 0x18);
+const QColor kIncoming(0xDE, 0xE2, 0xE6, 0x80);
+
+// The axis spans the analysis's bands.
+constexpr double kLowestHz = SpectrumAnalyzer::kLowestHz;
+constexpr double kHighestHz = SpectrumAnalyzer::kHighestHz;
+
+}  // namespace
+
+TSpectrumView::TSpectrumView(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  // The panel's hint still shows, and clicks reach the panel.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  parent->installEventFilter(this);
+  FollowParent();
+}
+
+void TSpectrumView::SetLevels(const std::vector<float>& heard, const std::vector<float>& incoming) {
+  heard_ = heard;
+  incoming_ = incoming;
+  update();
+}
+
+double TSpectrumView::XOfHz(double hz, double width) {
+  return std::log(hz / kLowestHz) / std::log(kHighestHz / kLowestHz) * width;
+}
+
+double TSpectrumView::YOfDecibels(float decibels, double height) {
+  const float clamped = std::clamp(decibels, kBottomDecibels, kTopDecibels);
+  return (kTopDecibels - clamped) / (kTopDecibels - kBottomDecibels) * height;
+}
+
+bool TSpectrumView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parent() && event->type() == QEvent::Resize) FollowParent();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TSpectrumView::FollowParent() {
+  const auto* frame = qobject_cast<const QFrame*>(parentWidget());
+  setGeometry(frame ? frame->contentsRect() : parentWidget()->rect());
+}
+
+void TSpectrumView::Trace(const std::vector<float>& levels, std::vector<double>& edges) const {
+  // Band i's level stands at the middle of its stretch of the width (bands
+  // are even in log frequency, as the axis is); between two middles the
+  // line runs straight.
+  const double w = width();
+  const double bands = double(levels.size());
+  for (std::size_t x = 0; x < edges.size(); ++x) {
+    if (levels.empty()) {
+      edges[x] = height();
+      continue;
+    }
+    const double band = std::clamp(double(x) / w * bands - 0.5, 0.0, bands - 1);
+    const auto below = std::size_t(band);
+    const std::size_t above = std::min(below + 1, levels.size() - 1);
+    const double t = band - double(below);
+    edges[x] = YOfDecibels(float(levels[below] + t * (levels[above] - levels[below])), height());
+  }
+}
+
+void TSpectrumView::Prepare() {
+  if (plain_.size() == size()) return;
+  const double w = width();
+  const double h = height();
+  plain_ = QImage(size(), QImage::Format_RGB32);
+  plain_.fill(kBackground);
+  QPainter grid(&plain_);
+  grid.setPen(kGrid);
+  for (float db = kTopDecibels - 20; db > kBottomDecibels; db -= 20) {
+    const double y = YOfDecibels(db, h);
+    grid.drawLine(QPointF(0, y), QPointF(w, y));
+  }
+  for (const double hz : {100.0, 1000.0, 10000.0}) {
+    const double x = XOfHz(hz, w);
+    grid.drawLine(QPointF(x, 0), QPointF(x, h));
+  }
+  QFont small = font();
+  small.setPixelSize(9);
+  grid.setFont(small);
+  grid.setPen(kScale);
+  const struct {
+    double Hz;
+    const char* Text;
+  } marks[] = {{100, "100"}, {1000, "1k"}, {10000, "10k"}};
+  for (const auto& mark : marks) {
+    const QString text = QString::fromLatin1(mark.Text);
+    const double x = XOfHz(mark.Hz, w);
+    // Beside its line, inside the picture.
+    const double textWidth = grid.fontMetrics().horizontalAdvance(text);
+    grid.drawText(QPointF(x + 2 + textWidth < w ? x + 2 : x - 2 - textWidth, h - 2), text);
+  }
+  for (float db = kTopDecibels - 20; db > kBottomDecibels; db -= 40) {
+    grid.drawText(QPointF(2, YOfDecibels(db, h) - 2), QString::number(int(db)));
+  }
+  grid.end();
+
+  lit_ = plain_.copy();
+  QPainter glow(&lit_);
+  QLinearGradient fill(0, 0, 0, h);
+  fill.setColorAt(0, kHeardFillTop);
+  fill.setColorAt(1, kHeardFillBottom);
+  glow.fillRect(lit_.rect(), fill);
+  glow.end();
+
+  frame_ = QImage(size(), QImage::Format_RGB32);
+  heardTop_.assign(std::size_t(width()), height());
+  heardEdges_.assign(std::size_t(width()) + 1, height());
+  incomingEdges_.assign(std::size_t(width()) + 1, height());
+}
+
+void TSpectrumView::Glow() {
+  const int w = width();
+  for (int x = 0; x < w; ++x) {
+    const double middle = (heardEdges_[std::size_t(x)] + heardEdges_[std::size_t(x) + 1]) / 2;
+    heardTop_[std::size_t(x)] = int(std::lround(middle));
+  }
+  for (int y = 0; y < height(); ++y) {
+    const auto* plain = reinterpret_cast<const QRgb*>(plain_.constScanLine(y));
+    const auto* lit = reinterpret_cast<const QRgb*>(lit_.constScanLine(y));
+    auto* out = reinterpret_cast<QRgb*>(frame_.scanLine(y));
+    for (int x = 0; x < w; ++x) out[x] = y >= heardTop_[std::size_t(x)] ? lit[x] : plain[x];
+  }
+}
+
+void TSpectrumView::Line(const std::vector<double>& edges, const QColor& color) {
+  // Column by column: a band one pixel thick around the line's stretch in
+  // the column, each pixel covered by its share of that band, so flat
+  // stretches are smooth and steep ones solid.
+  const int h = height();
+  uchar* const bits = frame_.bits();
+  const qsizetype stride = frame_.bytesPerLine();
+  for (int x = 0; x < width(); ++x) {
+    const double top = std::min(edges[std::size_t(x)], edges[std::size_t(x) + 1]) - 0.5;
+    const double bottom = std::max(edges[std::size_t(x)], edges[std::size_t(x) + 1]) + 0.5;
+    for (int y = std::max(int(top), 0); y < std::min(int(std::ceil(bottom)), h); ++y) {
+      const double cover = std::clamp(std::min(bottom, y + 1.0) - std::max(top, double(y)), 0.0, 1.0);
+      const int alpha = int(cover * color.alpha());
+      QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * stride)[x];
+      const auto mix = [alpha](int under, int over) { return under + (over - under) * alpha / 255; };
+      pixel = qRgb(mix(qRed(pixel), color.red()), mix(qGreen(pixel), color.green()), mix(qBlue(pixel), color.blue()));
+    }
+  }
+}
+
+void TSpectrumView::paintEvent(QPaintEvent*) {
+  // The picture is put together in an image of its own, pixel by pixel,
+  // and shown in one go: the raster engine hands any fill or line of more
+  // than about a hundred spans to a pool of threads, which at thirty
+  // pictures a second costs more than all the rest. What does not move is
+  // drawn once.
+  Prepare();
+  Trace(heard_, heardEdges_);
+  Trace(incoming_, incomingEdges_);
+  Glow();
+  Line(incomingEdges_, kIncoming);
+  Line(heardEdges_, kHeard);
+  QPainter(this).drawImage(0, 0, frame_);
+}

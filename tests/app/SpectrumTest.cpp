@@ -1,0 +1,120 @@
+// The spectrum in the information panel: the Setting menu's item that
+// turns it on (F6, remembered), the picture of what is heard while
+// playing, the last picture kept after, and the file's information back
+// once another file opens.
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <cmath>
+#include <numbers>
+
+#include "Settings.h"
+#include "TSpectrumView.h"
+#include "WaveFixtures.h"
+#include "WindowTestSupport.h"
+
+namespace {
+
+using namespace wavefixtures;
+
+// `seconds` of a stereo sine at `hz`.
+std::string SineWav(double hz, double seconds) {
+  const int frames = int(seconds * 44100);
+  std::vector<std::int16_t> samples(std::size_t(2 * frames));
+  for (int i = 0; i < frames; ++i) {
+    const auto v = std::int16_t(8000 * std::sin(2 * std::numbers::pi * hz * i / 44100));
+    samples[std::size_t(2 * i)] = v;
+    samples[std::size_t(2 * i + 1)] = v;
+  }
+  return Wav(2, samples);
+}
+
+// The column where the heard line, in the skin's amber, climbs highest.
+int LoudestColumn(const QImage& picture) {
+  int best = -1;
+  int bestY = picture.height();
+  for (int x = 0; x < picture.width(); ++x) {
+    for (int y = 0; y < bestY; ++y) {
+      const QColor c = picture.pixelColor(x, y);
+      if (c.red() > 200 && c.green() > 140 && c.green() < 210 && c.blue() < 130) {
+        best = x;
+        bestY = y;
+        break;
+      }
+    }
+  }
+  return best;
+}
+
+class SpectrumTest : public WindowTest {
+ protected:
+  bool SpectrumShown(WindowDriver& w) { return w.View().Spectrum1->isVisible(); }
+};
+
+TEST_F(SpectrumTest, TheSettingMenuShowsTheItemCheckedOnF6) {
+  WindowDriver& w = CreateWindow();
+  QAction* item = w.View().ViewSpectro1;
+  EXPECT_TRUE(w.View().Setting1->actions().contains(item));
+  EXPECT_TRUE(item->isVisible());
+  EXPECT_TRUE(item->isCheckable());
+  EXPECT_TRUE(item->isChecked()) << "on from the start";
+  EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F6));
+  item->trigger();
+  EXPECT_FALSE(item->isChecked());
+  w.Window().close();
+  EXPECT_EQ(ReadSetting(QStringLiteral("@ViewSpectro1")), QStringLiteral("0"));
+}
+
+TEST_F(SpectrumTest, AStoredUncheckedItemStartsUnchecked) {
+  WriteSetting(QStringLiteral("@ViewSpectro1"), QStringLiteral("0"));
+  WindowDriver& w = CreateWindow();
+  EXPECT_FALSE(w.View().ViewSpectro1->isChecked());
+}
+
+TEST_F(SpectrumTest, PlayingShowsTheSpectrumOfWhatIsHeardAndKeepsTheLastPictureAfter) {
+  WindowDriver& w = CreateWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("sine.wav"), SineWav(1000, 1.5))));
+  EXPECT_FALSE(SpectrumShown(w)) << "nothing heard yet: the information shows";
+  EXPECT_TRUE(w.View().Memo1->isVisible());
+  w.PlayStart();
+  ASSERT_TRUE(PumpUntil([&] { return SpectrumShown(w); }, 2000));
+  Pump(300);
+  const QImage picture = w.View().Spectrum1->grab().toImage();
+  const double expected = TSpectrumView::XOfHz(1000, picture.width());
+  EXPECT_NEAR(LoudestColumn(picture), expected, 4) << "the sine's peak at 1 kHz";
+
+  ASSERT_TRUE(PumpUntil([&] { return !w.Playing(); }, 15000));
+  Pump(100);
+  w.Tick();
+  EXPECT_TRUE(SpectrumShown(w)) << "the last picture stays";
+  w.View().ViewSpectro1->trigger();
+  EXPECT_FALSE(SpectrumShown(w));
+  w.View().ViewSpectro1->trigger();
+  EXPECT_TRUE(SpectrumShown(w));
+
+  const QString other = WriteFile(QStringLiteral("other.wav"), SineWav(300, 0.5));
+  ASSERT_TRUE(w.Open(other));
+  w.Tick();
+  EXPECT_FALSE(SpectrumShown(w)) << "another file: its information shows";
+  EXPECT_TRUE(w.View().Memo1->isVisible());
+
+  w.PlayStart();
+  ASSERT_TRUE(PumpUntil([&] { return SpectrumShown(w) && !w.Playing(); }, 5000));
+  ASSERT_TRUE(w.Open(other));
+  EXPECT_FALSE(SpectrumShown(w)) << "the same file opened again: its information shows";
+}
+
+TEST_F(SpectrumTest, TurnedOnWhilePlayingItShowsAtOnce) {
+  WriteSetting(QStringLiteral("@ViewSpectro1"), QStringLiteral("0"));
+  WindowDriver& w = CreateWindow();
+  ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("sine.wav"), SineWav(440, 3))));
+  w.PlayStart();
+  Pump(300);
+  EXPECT_FALSE(SpectrumShown(w));
+  w.View().ViewSpectro1->trigger();
+  EXPECT_TRUE(PumpUntil([&] { return SpectrumShown(w); }, 500));
+  w.StopExecute();
+}
+
+}  // namespace
