@@ -435,12 +435,13 @@ TaskResult Engine::Convert(const std::string& target, int channels, EnhanceFilte
     WriterSink written(writer);
     std::optional<LoudnessMeter> meter;
     if (loudness) meter.emplace(channels == 2 ? 2 : 1);
-    std::optional<MeasuredSink> measured;
-    if (meter) measured.emplace(written, *meter);
-    BlockSink& sink = measured ? static_cast<BlockSink&>(*measured) : written;
+    std::optional<MeterSink> measured;
+    if (meter) measured.emplace(*meter);
     {
       const TaskScope task(*this);
-      if (!ConvertLoop(readers_.Reader(), filter, sink, guarded)) return RewindFailure(reportsBefore);
+      if (!ConvertLoop(readers_.Reader(), filter, written, guarded, measured ? &*measured : nullptr)) {
+        return RewindFailure(reportsBefore);
+      }
     }
     TaskResult read = EndOfReading(reportsBefore, stopped);
     if (!read.IsDone()) return read;

@@ -137,7 +137,26 @@ namespace {
 template <int kChannels>
 void Spread(const std::int16_t* frames, std::size_t count, float* const (&to)[2], std::int32_t* groups,
             std::int32_t& peak) {
-  for (std::size_t i = 0; i < count; ++i) {
+  std::size_t at = 0;
+  if constexpr (kChannels == 2) {
+    // Eight frames at a time, parted by a shuffle: the compiler leaves the
+    // strided loop below a sample at a time, a third of the measuring.
+    using Shorts = std::int16_t __attribute__((vector_size(16)));
+    using Eight = float __attribute__((vector_size(32)));
+    using Halves = std::int32_t __attribute__((vector_size(32)));
+    for (; at + 8 <= count; at += 8) {
+      Shorts a, b;
+      std::memcpy(&a, frames + 2 * at, sizeof a);
+      std::memcpy(&b, frames + 2 * at + 8, sizeof b);
+      const Shorts left = __builtin_shuffle(a, b, Shorts{0, 2, 4, 6, 8, 10, 12, 14});
+      const Shorts right = __builtin_shuffle(a, b, Shorts{1, 3, 5, 7, 9, 11, 13, 15});
+      const Eight l = __builtin_convertvector(__builtin_convertvector(left, Halves), Eight) * (1.0f / 32768);
+      const Eight r = __builtin_convertvector(__builtin_convertvector(right, Halves), Eight) * (1.0f / 32768);
+      std::memcpy(to[0] + at, &l, sizeof l);
+      std::memcpy(to[1] + at, &r, sizeof r);
+    }
+  }
+  for (std::size_t i = at; i < count; ++i) {
     for (int c = 0; c < kChannels; ++c) to[c][i] = static_cast<float>(frames[i * kChannels + c]) * (1.0f / 32768);
   }
   const auto magnitude = [frames](std::size_t from, std::size_t to_) {
