@@ -114,6 +114,29 @@ float BetweenSamplePeak(const float* x, std::size_t count, const std::int32_t* g
 
 float BetweenSamplePeakPortable(const float* x, std::size_t count) { return ScalarPeak(Phases(), x, 0, count); }
 
+#if defined(__x86_64__) && !defined(RUVOWF_PORTABLE_KERNELS)
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+void BetweenSamplePeaks(const float* x, std::size_t count, float* peaks) {
+  const PhaseTable& k = Phases();
+  // In runs short enough for the sums to stay in registers; the loop over
+  // the run's outputs is what vectorizes.
+  constexpr std::size_t kRun = 32;
+  for (std::size_t from = 0; from < count; from += kRun) {
+    const std::size_t n = std::min(kRun, count - from);
+    const float* at = x + from;
+    float top[kRun] = {};
+    for (const auto& phase : k.c) {
+      float sums[kRun] = {};
+      for (int t = 0; t < kTaps; ++t) {
+        for (std::size_t i = 0; i < n; ++i) sums[i] += phase[t] * at[static_cast<std::ptrdiff_t>(i) - t];
+      }
+      for (std::size_t i = 0; i < n; ++i) top[i] = std::max(top[i], std::abs(sums[i]));
+    }
+    std::copy_n(top, n, peaks + from);
+  }
+}
+
 TruePeakMeter::TruePeakMeter(int channels) : channels_(std::clamp(channels, 1, 2)) {}
 
 void TruePeakMeter::Reset() {
