@@ -27,8 +27,9 @@ constexpr double kHighestDb = 30;
 
 double Level(double decibels) { return std::pow(10.0, decibels / 20); }
 
-// The limiter's gain: more than this would squash music flat.
-constexpr double kHighestLimiterDb = 20;
+// The limiter's gain: more than this would squash music flat (real music
+// that the ceiling holds short needs a few dB).
+constexpr double kHighestLimiterDb = 12;
 constexpr int kMaxLimiterPasses = 6;
 // Less loudness than this per dB of gain: the limiter takes back what the
 // gain gives, and more gain would only distort.
