@@ -158,8 +158,8 @@ namespace {
 // costs a little skipping and saves a pass), from the smallest and the
 // largest integer, which vectorizes where a magnitude would not.
 template <int kChannels>
-void Spread(const std::int16_t* frames, std::size_t count, float* const (&to)[2], std::int32_t* groups,
-            std::int32_t& peak) {
+[[gnu::always_inline]] inline void Spread(const std::int16_t* frames, std::size_t count, float* const (&to)[2],
+                                          std::int32_t* groups, std::int32_t& peak) {
   std::size_t at = 0;
   if constexpr (kChannels == 2) {
     // Eight frames at a time, parted by a shuffle: the compiler leaves the
@@ -182,7 +182,7 @@ void Spread(const std::int16_t* frames, std::size_t count, float* const (&to)[2]
   for (std::size_t i = at; i < count; ++i) {
     for (int c = 0; c < kChannels; ++c) to[c][i] = static_cast<float>(frames[i * kChannels + c]) * (1.0f / 32768);
   }
-  const auto magnitude = [frames](std::size_t from, std::size_t to_) {
+  const auto magnitude = [frames](std::size_t from, std::size_t to_) [[gnu::always_inline]] {
     std::int16_t low = 0, high = 0;
     for (std::size_t i = from * kChannels; i < to_ * kChannels; ++i) {
       low = std::min(low, frames[i]);
@@ -198,6 +198,20 @@ void Spread(const std::int16_t* frames, std::size_t count, float* const (&to)[2]
   peak = std::max(peak, magnitude(i, count));
 }
 
+// Both layouts, compiled again for processors with AVX2, where the
+// conversion takes a third of the time.
+#if defined(__x86_64__) && !defined(RUVOWF_PORTABLE_KERNELS)
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+void SpreadFrames(const std::int16_t* frames, std::size_t count, int channels, float* const (&to)[2],
+                  std::int32_t* groups, std::int32_t& peak) {
+  if (channels == 2) {
+    Spread<2>(frames, count, to, groups, peak);
+  } else {
+    Spread<1>(frames, count, to, groups, peak);
+  }
+}
+
 }  // namespace
 
 void TruePeakMeter::AddPart(const std::int16_t* frames, std::size_t count) {
@@ -211,11 +225,7 @@ void TruePeakMeter::AddPart(const std::int16_t* frames, std::size_t count) {
     }
   }
   groupPeaks_[0] = history;
-  if (channels_ == 2) {
-    Spread<2>(frames, count, x, groupPeaks_.data() + 1, samplePeak_);
-  } else {
-    Spread<1>(frames, count, x, groupPeaks_.data() + 1, samplePeak_);
-  }
+  SpreadFrames(frames, count, channels_, x, groupPeaks_.data() + 1, samplePeak_);
   for (int c = 0; c < channels_; ++c) {
     auto& samples = samples_[static_cast<std::size_t>(c)];
     // Only what could raise the result is computed.
