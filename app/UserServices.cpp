@@ -2,12 +2,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QMessageBox>
+
+#include "LoudnessGoalDialog.h"
 
 std::optional<QString> UserServices::ChooseFileToOpen(QWidget* parent, const QString& startPath,
                                                       const QString& filter) {
@@ -28,31 +26,9 @@ std::optional<QString> UserServices::ChooseFileToSave(QWidget* parent, const QSt
 }
 
 std::optional<std::pair<double, double>> UserServices::AskLoudnessGoal(QWidget* parent, double lufs, double ceiling) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle(tr("Convert to Loudness"));
-  auto* form = new QFormLayout(&dialog);
-  auto* loudness = new QDoubleSpinBox(&dialog);
-  loudness->setRange(-70, 0);
-  loudness->setDecimals(1);
-  loudness->setSingleStep(0.5);
-  loudness->setSuffix(QStringLiteral(" LUFS"));
-  loudness->setValue(lufs);
-  loudness->setAccessibleName(tr("Integrated loudness"));
-  auto* peak = new QDoubleSpinBox(&dialog);
-  peak->setRange(-20, 3);
-  peak->setDecimals(1);
-  peak->setSingleStep(0.5);
-  peak->setSuffix(QStringLiteral(" dBTP"));
-  peak->setValue(ceiling);
-  peak->setAccessibleName(tr("True-peak ceiling"));
-  form->addRow(tr("Integrated loudness"), loudness);
-  form->addRow(tr("True-peak ceiling"), peak);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  form->addRow(buttons);
+  LoudnessGoalDialog dialog(parent, lufs, ceiling);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return std::pair{loudness->value(), peak->value()};
+  return std::pair{dialog.Loudness(), dialog.Ceiling()};
 }
 
 bool UserServices::ConfirmWarning(QWidget* parent, const QString& text) {

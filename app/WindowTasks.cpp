@@ -151,6 +151,7 @@ void WindowTasks::Convert(const std::optional<Engine::LoudnessGoal>& goal) {
   // The loudness first: it is what a goal asked for, and the panel cuts the end.
   QStringList said;
   if (!report.Text.isEmpty()) said << report.Text;
+  if (!report.Limiting.isEmpty()) said << report.Limiting;
   if (clippedBlocks_ > 0) {
     said << (clippedBlocks_ == 1 ? tr("clipped in 1 block") : tr("clipped in %1 blocks").arg(clippedBlocks_));
   }
@@ -178,6 +179,13 @@ QString WindowTasks::GoalText(const Engine::GoalReached& reached) {
   if (reached.CeilingHolds) text += tr(" (TP ceiling)");
   if (reached.GainHolds) text += tr(" (largest gain)");
   return text;
+}
+
+QString WindowTasks::LimiterText(const Engine::GoalReached& reached) {
+  if (!reached.Limited) return {};
+  return tr("limiter -%1 dB max, %2% of time")
+      .arg(QString::number(reached.LargestReductionDb, 'f', 1))
+      .arg(QString::number(100 * reached.LimitedShare, 'f', 1));
 }
 
 double WindowTasks::ReadSettingNumber(const QString& name, double fallback) {
@@ -221,7 +229,7 @@ TaskResult WindowTasks::ConvertTo(const QString& target, int channels, const std
       Engine::GoalReached reached;
       const TaskResult result =
           model_.Source.ConvertToLoudness(file, channels, control.Filter, control.Parameters(), *goal, hooks, reached);
-      report = {GoalText(reached), reached.Level};
+      report = {GoalText(reached), reached.Level, LimiterText(reached)};
       return result;
     }
     if (!view_.MeasureLoudness1->isChecked()) return model_.Source.Convert(file, channels, control.Filter, hooks);

@@ -56,11 +56,12 @@ class WindowTasks {
   // Runs an engine operation with the window marked working (Play hidden),
   // events let through between blocks and Stop heeded.
   TaskResult RunBusy(const std::function<TaskResult(ConvertHooks& hooks)>& operation);
-  // What a conversion tells when it is done: what was measured, and the
-  // input level a loudness goal chose.
+  // What a conversion tells when it is done: what was measured, the input
+  // level a loudness goal chose and how hard its limiter worked.
   struct ConvertReport {
     QString Text;
     std::optional<double> GoalLevel;
+    QString Limiting;  // empty when the goal needed no limiter
   };
   // The engine's conversion into `target`, with the window's progress.
   TaskResult ConvertTo(const QString& target, int channels, const std::optional<Engine::LoudnessGoal>& goal,
@@ -68,6 +69,9 @@ class WindowTasks {
   TaskResult ScanInputLevel();
   static QString LoudnessText(const Loudness& loudness);
   static QString GoalText(const Engine::GoalReached& reached);
+  // The limiter's largest gain reduction and the share of time it limited,
+  // when a goal needed it.
+  static QString LimiterText(const Engine::GoalReached& reached);
   static double ReadSettingNumber(const QString& name, double fallback);
 
   WindowModel& model_;

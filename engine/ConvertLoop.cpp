@@ -67,8 +67,8 @@ class Pipeline {
     bool Last = false;         // nothing is read after it
   };
 
-  Pipeline(TMWaveInFl& source, BlockSink& sink, const ConvertHooks& hooks)
-      : source_(source), sink_(sink), hooks_(hooks), slots_(kSlots) {}
+  Pipeline(TMWaveInFl& source, BlockSink& sink, BlockSink* alongside, const ConvertHooks& hooks)
+      : source_(source), sink_(sink), alongside_(alongside), hooks_(hooks), slots_(kSlots) {}
   // However the loop ended: the other threads are stopped and joined.
   ~Pipeline() { Abandon(); }
   Pipeline(const Pipeline&) = delete;
@@ -76,7 +76,8 @@ class Pipeline {
 
   void Start() {
     reader_ = std::thread([this] { Read(); });
-    writer_ = std::thread([this] { Write(); });
+    writer_ = std::thread([this] { Consume(sink_, written_); });
+    if (alongside_) observer_ = std::thread([this] { Consume(*alongside_, observed_); });
   }
 
   // Slot k once it is read; a failed write is raised here.
@@ -105,7 +106,7 @@ class Pipeline {
   // Stops reading and writing where they are, and waits for both.
   void Abandon() {
     Set(cancelled_, true, writeDone_);
-    filterDone_.notify_one();
+    filterDone_.notify_all();
     Join();
   }
 
@@ -115,26 +116,29 @@ class Pipeline {
   // filter wait for it, a fifth of the conversion's time.
   static constexpr std::uint64_t kSlots = 8;
 
-  // Each thread waits on its own condition, so a change wakes only the
-  // thread that waits for it.
+  // Each stage waits on its own condition, so a change wakes only the
+  // threads that wait for it.
   template <typename T>
   void Set(T& field, T value, std::condition_variable& waiter) {
     {
       const std::lock_guard lock(mutex_);
       field = value;
     }
-    waiter.notify_one();
+    waiter.notify_all();
   }
   void Join() {
     if (reader_.joinable()) reader_.join();
     if (writer_.joinable()) writer_.join();
+    if (observer_.joinable()) observer_.join();
   }
+  // Slots every consumer is done with.
+  std::uint64_t Freed() const { return alongside_ ? std::min(written_, observed_) : written_; }
 
   void Read() {
     for (std::uint64_t k = 0;; ++k) {
       {
         std::unique_lock lock(mutex_);
-        writeDone_.wait(lock, [&] { return cancelled_ || k - written_ < kSlots; });
+        writeDone_.wait(lock, [&] { return cancelled_ || k - Freed() < kSlots; });
         if (cancelled_) return;
       }
       Slot& slot = slots_[k % kSlots];
@@ -160,7 +164,9 @@ class Pipeline {
     }
   }
 
-  void Write() {
+  // Hands each filtered slot to `sink`, counting in `done` the slots it has
+  // taken.
+  void Consume(BlockSink& sink, std::uint64_t& done) {
     for (std::uint64_t k = 0;; ++k) {
       {
         std::unique_lock lock(mutex_);
@@ -171,32 +177,35 @@ class Pipeline {
       try {
         for (int b = 0; b < slot.Count; ++b) {
           const Block& block = slot.Blocks[static_cast<std::size_t>(b)];
-          sink_.Write(block.Buffer.data(), block.Frames);
+          sink.Write(block.Buffer.data(), block.Frames);
         }
       } catch (...) {
         Set(writeError_, std::current_exception(), readDone_);
         return;
       }
-      Set(written_, k + 1, writeDone_);
+      Set(done, k + 1, writeDone_);
     }
   }
 
   TMWaveInFl& source_;
   BlockSink& sink_;
+  BlockSink* alongside_;
   const ConvertHooks& hooks_;
   std::vector<Slot> slots_;
   std::mutex mutex_;
   std::condition_variable readDone_;    // the filter waits on it
-  std::condition_variable filterDone_;  // the writer waits on it
+  std::condition_variable filterDone_;  // the consumers wait on it
   std::condition_variable writeDone_;   // the reader waits on it
   std::uint64_t read_ = 0;
   std::uint64_t filtered_ = 0;
   std::uint64_t written_ = 0;
-  bool ending_ = false;     // no slot after filtered_ will come
-  bool cancelled_ = false;  // reader and writer stop where they are
+  std::uint64_t observed_ = 0;  // by alongside_
+  bool ending_ = false;         // no slot after filtered_ will come
+  bool cancelled_ = false;      // reader and writer stop where they are
   std::exception_ptr writeError_;
   std::thread reader_;
   std::thread writer_;
+  std::thread observer_;  // gives the slots to alongside_
 };
 
 // The frames before a slot that a guess filters first, to bring its start
@@ -384,11 +393,12 @@ class SlotFilter {
 
 }  // namespace
 
-bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, BlockSink& sink, const ConvertHooks& hooks) {
+bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, BlockSink& sink, const ConvertHooks& hooks,
+                 BlockSink* alongside) {
   if (!source.Restart()) return false;
   filter.Reset();
   SlotFilter slots(filter, hooks, source.GetChannels() == wioStereo ? 2 : 1, sink.Channels());
-  Pipeline pipeline(source, sink, hooks);
+  Pipeline pipeline(source, sink, alongside, hooks);
   pipeline.Start();
   for (std::uint64_t k = 0;; ++k) {
     Call(hooks.PumpMessages);

@@ -4,12 +4,11 @@
 //
 // Reading (and decoding), filtering and writing run on three threads joined
 // by a fixed ring of blocks: the source is read on a thread of its own, the
-// filter and every hook but SourceFailed run on the caller's thread, and the
-// sink is written on a third. Where the processor can run two filters in one
-// register, the filter works on a stretch of blocks together with a guess of
-// the next stretch, and keeps of the guess what it can prove exact; the
-// samples are those of one filter run. Nothing is allocated per block. While
-// the loop runs, only the reading thread may touch the source.
+// filter and every hook but SourceFailed run on the caller's thread, the
+// sink is written on a third, and a consumer alongside it runs on a fourth. Where the processor can run two filters in
+// one register, the filter works on a stretch of blocks together with a guess of the next stretch, and keeps of the
+// guess what it can prove exact; the samples are those of one filter run. Nothing is allocated per block. While the
+// loop runs, only the reading thread may touch the source.
 #pragma once
 
 #include <cstdint>
@@ -78,8 +77,12 @@ class WriterSink : public BlockSink {
 // the source ends or a stop is requested (then the sink discards, without
 // the blocks still in the ring). Errors of the source, the filter or the
 // sink propagate, the blocks before a failed read written. False, with
-// nothing put, when the source cannot be rewound.
-bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, BlockSink& sink, const ConvertHooks& hooks);
+// nothing put, when the source cannot be rewound. `alongside`, when given,
+// takes the same blocks as `sink`, on a thread of its own, so that a
+// consumer that only looks at them (a meter) does not lengthen the writing;
+// it is never told to discard.
+bool ConvertLoop(TMWaveInFl& source, EnhanceFilter& filter, BlockSink& sink, const ConvertHooks& hooks,
+                 BlockSink* alongside = nullptr);
 
 // Rewinds `source`, resets `filter` and converts until the source ends or a
 // stop is requested. A stop closes the writer and deletes its file. Errors

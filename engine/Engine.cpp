@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "EnhanceFilter.h"
 #include "LevelScan.h"
 #include "PendingOutput.h"
+#include "TruePeakLimiter.h"
 
 namespace {
 
@@ -371,6 +373,33 @@ class MeasuredSink : public BlockSink {
   LoudnessMeter& meter_;
 };
 
+// The filtered frames through a limiter on their way to `inner`. Finish
+// gives it the frames the limiter still holds at the end.
+class LimitingSink : public BlockSink {
+ public:
+  LimitingSink(BlockSink& inner, TruePeakLimiter& limiter) : inner_(inner), limiter_(limiter) {}
+  int Channels() const override { return inner_.Channels(); }
+  void Write(const std::int16_t* block, int frames) override {
+    const auto channels = static_cast<std::size_t>(inner_.Channels());
+    for (std::size_t at = 0; at < static_cast<std::size_t>(std::max(frames, 0)); at += kFrames) {
+      const std::size_t part = std::min(kFrames, static_cast<std::size_t>(frames) - at);
+      Pass(limiter_.Process(block + at * channels, part, out_.data()));
+    }
+  }
+  void Discard() override { inner_.Discard(); }
+  void Finish() { Pass(limiter_.Flush(out_.data())); }
+
+ private:
+  static constexpr std::size_t kFrames = TruePeakLimiter::Latency() + 1024;
+  void Pass(std::size_t frames) {
+    if (frames > 0) inner_.Write(out_.data(), static_cast<int>(frames));
+  }
+
+  BlockSink& inner_;
+  TruePeakLimiter& limiter_;
+  std::array<std::int16_t, 2 * kFrames> out_{};
+};
+
 // Measures alone: nothing is written.
 class MeterSink : public BlockSink {
  public:
@@ -387,13 +416,20 @@ class MeterSink : public BlockSink {
 
 }  // namespace
 
-TaskResult Engine::Measure(int channels, EnhanceFilter& filter, const ConvertHooks& hooks, Loudness& loudness) {
+TaskResult Engine::Measure(int channels, EnhanceFilter& filter, const ConvertHooks& hooks, Loudness& loudness,
+                           TruePeakLimiter* limiter) {
   if (busy_) return TaskResult::Failed(Busy(path_));
   if (!hasSource_) return TaskResult::Failed({{}, "No file is open", {}});
   const FlagScope busy(busy_);
   try {
     LoudnessMeter meter(channels == 2 ? 2 : 1);
-    MeterSink sink(meter);
+    MeterSink measured(meter);
+    std::optional<LimitingSink> limiting;
+    if (limiter) {
+      limiter->Reset();
+      limiting.emplace(measured, *limiter);
+    }
+    BlockSink& sink = limiting ? static_cast<BlockSink&>(*limiting) : measured;
     const int reportsBefore = reports_;
     bool stopped = false;
     const ConvertHooks guarded = TaskHooks(hooks, reportsBefore, stopped);
@@ -401,6 +437,7 @@ TaskResult Engine::Measure(int channels, EnhanceFilter& filter, const ConvertHoo
       const TaskScope task(*this);
       if (!ConvertLoop(readers_.Reader(), filter, sink, guarded)) return RewindFailure(reportsBefore);
     }
+    if (limiting && !stopped) limiting->Finish();
     loudness = meter.Result();
     return EndOfReading(reportsBefore, stopped);
   } catch (const std::exception& error) {
@@ -409,7 +446,7 @@ TaskResult Engine::Measure(int channels, EnhanceFilter& filter, const ConvertHoo
 }
 
 TaskResult Engine::Convert(const std::string& target, int channels, EnhanceFilter& filter, const ConvertHooks& hooks,
-                           Loudness* loudness) {
+                           Loudness* loudness, TruePeakLimiter* limiter) {
   if (busy_) return TaskResult::Failed(Busy(target));
   if (!hasSource_) return TaskResult::Failed({{}, "No file is open", {}});
   if (std::optional<ErrorParts> refusal = RefuseTarget(target)) return TaskResult::Failed(std::move(*refusal));
@@ -435,15 +472,29 @@ TaskResult Engine::Convert(const std::string& target, int channels, EnhanceFilte
     WriterSink written(writer);
     std::optional<LoudnessMeter> meter;
     if (loudness) meter.emplace(channels == 2 ? 2 : 1);
+    // The meter takes what is written alongside the writer; behind a
+    // limiter, it is written and measured on one thread, in the limiter's
+    // order.
+    std::optional<MeterSink> alongside;
     std::optional<MeasuredSink> measured;
-    if (meter) measured.emplace(written, *meter);
-    BlockSink& sink = measured ? static_cast<BlockSink&>(*measured) : written;
+    std::optional<LimitingSink> limiting;
+    if (limiter) {
+      limiter->Reset();
+      BlockSink& after = meter ? static_cast<BlockSink&>(measured.emplace(written, *meter)) : written;
+      limiting.emplace(after, *limiter);
+    } else if (meter) {
+      alongside.emplace(*meter);
+    }
+    BlockSink& sink = limiting ? static_cast<BlockSink&>(*limiting) : written;
     {
       const TaskScope task(*this);
-      if (!ConvertLoop(readers_.Reader(), filter, sink, guarded)) return RewindFailure(reportsBefore);
+      if (!ConvertLoop(readers_.Reader(), filter, sink, guarded, alongside ? &*alongside : nullptr)) {
+        return RewindFailure(reportsBefore);
+      }
     }
     TaskResult read = EndOfReading(reportsBefore, stopped);
     if (!read.IsDone()) return read;
+    if (limiting) limiting->Finish();
     writer.Close();
     pending->Commit();
     if (meter) *loudness = meter->Result();

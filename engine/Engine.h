@@ -42,6 +42,7 @@
 
 class EnhanceFilter;
 struct PeakStats;
+class TruePeakLimiter;
 
 class Engine {
  public:
@@ -135,12 +136,14 @@ class Engine {
   // with `channels` (1 or 2). The file appears under its name only when
   // complete: a stop or a failure leaves `target` as it was. With
   // `loudness`, what is written is measured as well (on a thread of its
-  // own) and the result lands there.
+  // own) and the result lands there. With `limiter` (reset first, of
+  // `channels`), the filtered frames pass it on their way to the file.
   TaskResult Convert(const std::string& target, int channels, EnhanceFilter& filter, const ConvertHooks& hooks,
-                     Loudness* loudness = nullptr);
-  // Runs the whole source through `filter` as Convert would into `channels`,
-  // writing nothing, and measures the result.
-  TaskResult Measure(int channels, EnhanceFilter& filter, const ConvertHooks& hooks, Loudness& loudness);
+                     Loudness* loudness = nullptr, TruePeakLimiter* limiter = nullptr);
+  // Runs the whole source through `filter` (and `limiter`) as Convert would
+  // into `channels`, writing nothing, and measures the result.
+  TaskResult Measure(int channels, EnhanceFilter& filter, const ConvertHooks& hooks, Loudness& loudness,
+                     TruePeakLimiter* limiter = nullptr);
 
   // A loudness to convert to: integrated loudness (LUFS) and a true-peak
   // ceiling (dBTP) the output must stay under.
@@ -154,13 +157,24 @@ class Engine {
     bool CeilingHolds = false;  // the ceiling kept it below the goal's loudness
     bool GainHolds = false;     // the largest gain (30 dB) did not reach the goal
     int Passes = 0;             // measuring passes before the conversion
+    // Whether the limiter after the filter was needed (the ceiling would
+    // otherwise have held the loudness below the goal); then the gain before
+    // it (dB), its largest reduction of that gain (dB) and the share of the
+    // time it limited (0 to 1).
+    bool Limited = false;
+    double LimiterGainDb = 0;
+    double LargestReductionDb = 0;
+    double LimitedShare = 0;
   };
   // Chooses the input level before the filter (beyond unity where needed,
   // the other `parameters` and the filter's own limiter as they are) so that
   // the output's integrated loudness lands within 0.1 LU of the goal without
   // passing the ceiling, then converts at it; `filter` is left set to that
-  // level. A goal the ceiling does not allow is reached as nearly as the
-  // ceiling lets it. `parameters.Level` is where the search starts.
+  // level. Where the ceiling holds the loudness below the goal, the level
+  // stays as loud as the ceiling lets it, and a gain and a true-peak limiter
+  // after the filter make up the rest; a goal that even they do not reach is
+  // reached as nearly as they can. `parameters.Level` is where the search
+  // starts.
   TaskResult ConvertToLoudness(const std::string& target, int channels, EnhanceFilter& filter,
                                const FilterParameters& parameters, const LoudnessGoal& goal, const ConvertHooks& hooks,
                                GoalReached& reached);
@@ -208,6 +222,12 @@ class Engine {
   // stop; else it is done, with a warning for a WAV file cut short.
   TaskResult EndOfReading(int reportsBefore, bool stopped) const;
   TaskResult RewindFailure(int reportsBefore) const;
+  // With `filter` at the level the ceiling allows, where `unlimited` was
+  // measured: the gain before a limiter after the filter that comes nearest
+  // to the goal without passing it (0 when none helps), with what it
+  // measured in `reached`. `result` says how the last pass ended.
+  double SearchLimiterGain(int channels, EnhanceFilter& filter, const LoudnessGoal& goal, const ConvertHooks& trial,
+                           const Loudness& unlimited, GoalReached& reached, TaskResult& result);
   std::optional<ErrorParts> RefuseTarget(const std::string& target) const;
 
   SourceReaders readers_;

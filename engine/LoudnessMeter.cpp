@@ -95,54 +95,89 @@ double PlainWeighing(const std::int16_t* frames, std::size_t count, int channels
   return sum[0] + sum[1];
 }
 
+// Two stretches at once, four lanes: the left and right of stretch a, then
+// of stretch b, each with its own state (newest first, lanes as above).
+// Adds the squared outputs of each stretch to `sumA` and `sumB`.
+struct LaneStates {
+  alignas(32) double v[4][4];  // [age][lane]
+};
+
 #if defined(__x86_64__) && !defined(RUVOWF_PORTABLE_KERNELS)
-[[gnu::target("avx2,fma")]] double FusedWeighing(const std::int16_t* frames, std::size_t count, int channels,
-                                                 std::array<std::array<double, 4>, 2>& v) {
+[[gnu::target("avx2,fma")]] void TwoStretchWeighing(const std::int16_t* a, const std::int16_t* b, std::size_t count,
+                                                    int channels, LaneStates& state, double& sumA, double& sumB) {
   const KWeighting& k = Weighting();
-  const __m128d a1 = _mm_set1_pd(k.a[1]), a2 = _mm_set1_pd(k.a[2]), a3 = _mm_set1_pd(k.a[3]), a4 = _mm_set1_pd(k.a[4]);
-  const __m128d b0 = _mm_set1_pd(k.b[0]), b1 = _mm_set1_pd(k.b[1]), b2 = _mm_set1_pd(k.b[2]), b3 = _mm_set1_pd(k.b[3]),
-                b4 = _mm_set1_pd(k.b[4]);
-  const __m128d scale = _mm_set1_pd(1.0 / 32768);
-  __m128d v1 = _mm_set_pd(v[1][0], v[0][0]), v2 = _mm_set_pd(v[1][1], v[0][1]), v3 = _mm_set_pd(v[1][2], v[0][2]),
-          v4 = _mm_set_pd(v[1][3], v[0][3]);
-  __m128d sum = _mm_setzero_pd();
+  const __m256d a1 = _mm256_set1_pd(k.a[1]), a2 = _mm256_set1_pd(k.a[2]), a3 = _mm256_set1_pd(k.a[3]),
+                a4 = _mm256_set1_pd(k.a[4]);
+  const __m256d b0 = _mm256_set1_pd(k.b[0]), b1 = _mm256_set1_pd(k.b[1]), b2 = _mm256_set1_pd(k.b[2]),
+                b3 = _mm256_set1_pd(k.b[3]), b4 = _mm256_set1_pd(k.b[4]);
+  const __m256d scale = _mm256_set1_pd(1.0 / 32768);
+  __m256d v1 = _mm256_load_pd(state.v[0]), v2 = _mm256_load_pd(state.v[1]), v3 = _mm256_load_pd(state.v[2]),
+          v4 = _mm256_load_pd(state.v[3]);
+  __m256d sum = _mm256_setzero_pd();
   for (std::size_t i = 0; i < count; ++i) {
-    std::int32_t pair = 0;
+    std::int32_t pairA = 0, pairB = 0;
     if (channels == 2) {
-      std::memcpy(&pair, frames + 2 * i, 4);
+      std::memcpy(&pairA, a + 2 * i, 4);
+      std::memcpy(&pairB, b + 2 * i, 4);
     } else {
-      pair = static_cast<std::uint16_t>(frames[i]);
+      pairA = static_cast<std::uint16_t>(a[i]);
+      pairB = static_cast<std::uint16_t>(b[i]);
     }
-    const __m128d x = _mm_mul_pd(_mm_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_cvtsi32_si128(pair))), scale);
-    __m128d t = _mm_fnmadd_pd(a4, v4, x);
-    t = _mm_fnmadd_pd(a3, v3, t);
-    t = _mm_fnmadd_pd(a2, v2, t);
-    const __m128d v0 = _mm_fnmadd_pd(a1, v1, t);
-    __m128d y = _mm_mul_pd(b4, v4);
-    y = _mm_fmadd_pd(b3, v3, y);
-    y = _mm_fmadd_pd(b2, v2, y);
-    y = _mm_fmadd_pd(b1, v1, y);
-    y = _mm_fmadd_pd(b0, v0, y);
-    sum = _mm_fmadd_pd(y, y, sum);
+    const __m256d x = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_set_epi32(0, 0, pairB, pairA))), scale);
+    __m256d t = _mm256_fnmadd_pd(a4, v4, x);
+    t = _mm256_fnmadd_pd(a3, v3, t);
+    t = _mm256_fnmadd_pd(a2, v2, t);
+    const __m256d v0 = _mm256_fnmadd_pd(a1, v1, t);
+    __m256d y = _mm256_mul_pd(b4, v4);
+    y = _mm256_fmadd_pd(b3, v3, y);
+    y = _mm256_fmadd_pd(b2, v2, y);
+    y = _mm256_fmadd_pd(b1, v1, y);
+    y = _mm256_fmadd_pd(b0, v0, y);
+    sum = _mm256_fmadd_pd(y, y, sum);
     v4 = v3;
     v3 = v2;
     v2 = v1;
     v1 = v0;
   }
-  alignas(16) double lanes[5][2];
-  _mm_store_pd(lanes[0], v1);
-  _mm_store_pd(lanes[1], v2);
-  _mm_store_pd(lanes[2], v3);
-  _mm_store_pd(lanes[3], v4);
-  _mm_store_pd(lanes[4], sum);
-  for (std::size_t c = 0; c < 2; ++c) v[c] = {lanes[0][c], lanes[1][c], lanes[2][c], lanes[3][c]};
-  return lanes[4][0] + lanes[4][1];
+  _mm256_store_pd(state.v[0], v1);
+  _mm256_store_pd(state.v[1], v2);
+  _mm256_store_pd(state.v[2], v3);
+  _mm256_store_pd(state.v[3], v4);
+  alignas(32) double lanes[4];
+  _mm256_store_pd(lanes, sum);
+  sumA += lanes[0] + lanes[1];
+  sumB += lanes[2] + lanes[3];
+}
+
+// One stretch through the wide kernel, its second pair of lanes idle.
+double FusedWeighing(const std::int16_t* frames, std::size_t count, int channels,
+                     std::array<std::array<double, 4>, 2>& v) {
+  LaneStates state{};
+  for (std::size_t age = 0; age < 4; ++age) {
+    for (std::size_t lane = 0; lane < 4; ++lane) state.v[age][lane] = v[lane % 2][age];
+  }
+  double sum = 0;
+  double idle = 0;
+  TwoStretchWeighing(frames, frames, count, channels, state, sum, idle);
+  for (std::size_t age = 0; age < 4; ++age) {
+    for (std::size_t c = 0; c < 2; ++c) v[c][age] = state.v[age][c];
+  }
+  return sum;
 }
 #endif
 
+bool CanWeighTwoStretches() {
+#if defined(__x86_64__) && !defined(RUVOWF_PORTABLE_KERNELS)
+  static const bool can = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return can;
+#else
+  return false;
+#endif
+}
+
 Weighing PickWeighing() {
 #if defined(__x86_64__) && !defined(RUVOWF_PORTABLE_KERNELS)
-  static const Weighing picked = __builtin_cpu_supports("fma") ? FusedWeighing : PlainWeighing;
+  static const Weighing picked = CanWeighTwoStretches() ? FusedWeighing : PlainWeighing;
   return picked;
 #else
   return PlainWeighing;
@@ -157,10 +192,12 @@ LoudnessMeter::LoudnessMeter(int channels, Extent extent)
     // An hour's blocks; a longer source grows the lists now and then.
     gatingBlocks_.reserve(36000);
     shortTermBlocks_.reserve(3600);
+    if (CanWeighTwoStretches()) kept_.resize(kKeptFrames * static_cast<std::size_t>(channels_));
   }
 }
 
 void LoudnessMeter::Reset() {
+  keptFrames_ = 0;
   history_ = {};
   energy_ = 0;
   framesInSubBlock_ = 0;
@@ -172,8 +209,85 @@ void LoudnessMeter::Reset() {
 }
 
 void LoudnessMeter::Add(const std::int16_t* frames, std::size_t count) {
-  if (extent_ != Extent::TruePeak) Weigh(frames, count);
+  if (Gates() && CanWeighTwoStretches()) {
+    Keep(frames, count);
+  } else if (extent_ != Extent::TruePeak) {
+    Weigh(frames, count);
+  }
   if (Peaks()) truePeak_.Add(frames, count);
+}
+
+void LoudnessMeter::Keep(const std::int16_t* frames, std::size_t count) {
+  const auto channels = static_cast<std::size_t>(channels_);
+  while (count > 0) {
+    const std::size_t take = std::min(count, kKeptFrames - keptFrames_);
+    std::copy_n(frames, take * channels, kept_.data() + keptFrames_ * channels);
+    keptFrames_ += take;
+    frames += take * channels;
+    count -= take;
+    if (keptFrames_ == kKeptFrames) WeighKept();
+  }
+}
+
+void LoudnessMeter::WeighKept() {
+  const std::size_t n = keptFrames_;
+  keptFrames_ = 0;
+  if (n < 2 * kWarmUpFrames) {
+    Weigh(kept_.data(), n);
+    return;
+  }
+  // Stretch a runs on from the state so far over the first frames; stretch
+  // b starts silent kWarmUpFrames before the rest and has forgotten that
+  // by the time it reaches it. The two run side by side, as long as each
+  // other.
+  const auto channels = static_cast<std::size_t>(channels_);
+  const std::size_t warmUp = kWarmUpFrames + ((n + kWarmUpFrames) & 1);
+  const std::size_t steps = (n + warmUp) / 2;  // frames of stretch a
+  const std::int16_t* a = kept_.data();
+  const std::int16_t* b = kept_.data() + (steps - warmUp) * channels;
+  LaneStates state{};
+  for (std::size_t age = 0; age < 4; ++age) {
+    state.v[age][0] = history_[0][age];
+    state.v[age][1] = history_[1][age];
+  }
+  // Stretch b's sub-blocks wait until stretch a's are done: each is the
+  // energy of a part that ends at a sub-block's end or at the stretch's.
+  std::array<std::pair<double, int>, kKeptFrames / kSubBlockFrames + 3> parts{};
+  std::size_t partCount = 0;
+  int phaseB = static_cast<int>((static_cast<std::size_t>(framesInSubBlock_) + steps) % kSubBlockFrames);
+  for (std::size_t done = 0; done < steps;) {
+    std::size_t run = std::min(steps - done, static_cast<std::size_t>(kSubBlockFrames - framesInSubBlock_));
+    const bool warming = done < warmUp;
+    run = std::min(run, warming ? warmUp - done : static_cast<std::size_t>(kSubBlockFrames - phaseB));
+    double sumB = 0;
+    TwoStretchWeighing(a + done * channels, b + done * channels, run, channels_, state, energy_, sumB);
+    done += run;
+    framesInSubBlock_ += static_cast<int>(run);
+    if (!warming) {
+      auto& part = parts[partCount];
+      part.first += sumB;
+      part.second += static_cast<int>(run);
+      phaseB += static_cast<int>(run);
+      if (phaseB == kSubBlockFrames) {
+        phaseB = 0;
+        ++partCount;
+      }
+    }
+    if (framesInSubBlock_ == kSubBlockFrames) SubBlockDone();
+    // As in Weigh: silence must not decay into subnormal numbers.
+    for (auto& age : state.v) {
+      for (double& v : age) v = std::abs(v) < 1e-100 ? 0 : v;
+    }
+  }
+  for (std::size_t p = 0; p <= partCount && p < parts.size(); ++p) {
+    energy_ += parts[p].first;
+    framesInSubBlock_ += parts[p].second;
+    if (framesInSubBlock_ == kSubBlockFrames) SubBlockDone();
+  }
+  for (std::size_t age = 0; age < 4; ++age) {
+    history_[0][age] = state.v[age][2];
+    history_[1][age] = state.v[age][3];
+  }
 }
 
 void LoudnessMeter::Weigh(const std::int16_t* frames, std::size_t count) {
@@ -220,6 +334,11 @@ double LoudnessMeter::RecentEnergy(int subBlocks) const {
 }
 
 Loudness LoudnessMeter::Result() const {
+  if (keptFrames_ > 0) {
+    LoudnessMeter whole = *this;
+    whole.WeighKept();
+    return whole.Result();
+  }
   Loudness result;
   if (extent_ == Extent::ShortTerm) return result;
   if (Gates() && !gatingBlocks_.empty()) {

@@ -48,6 +48,11 @@ class LoudnessMeter {
   bool Gates() const { return extent_ == Extent::Loudness || extent_ == Extent::LoudnessAndTruePeak; }
   bool Peaks() const { return extent_ == Extent::LoudnessAndTruePeak || extent_ == Extent::TruePeak; }
   void Weigh(const std::int16_t* frames, std::size_t count);
+  // Where the processor can, the loudness is weighed a stretch of frames
+  // at a time, its two halves side by side; the frames wait here until
+  // then.
+  void Keep(const std::int16_t* frames, std::size_t count);
+  void WeighKept();
   void SubBlockDone();
   double RecentEnergy(int subBlocks) const;
 
@@ -62,4 +67,11 @@ class LoudnessMeter {
   std::vector<double> gatingBlocks_;                  // mean squares above the absolute gate
   std::vector<double> shortTermBlocks_;
   TruePeakMeter truePeak_;
+  // 6 s of frames, and the frames the second half starts before its own
+  // to forget the silence it starts from (the slowest part of the
+  // weighing falls to 1e-35 by then).
+  static constexpr std::size_t kKeptFrames = std::size_t{1} << 18;
+  static constexpr std::size_t kWarmUpFrames = 16384;
+  std::vector<std::int16_t> kept_;
+  std::size_t keptFrames_ = 0;
 };

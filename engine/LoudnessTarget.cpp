@@ -3,13 +3,17 @@
 // converted at the level found. The filter's limiter makes the output's
 // loudness and true peak grow more slowly than the level, so the search
 // steers by the slope it meets, within a bracket of levels known to be too
-// low and too high.
+// low and too high. Where the true-peak ceiling holds the loudness below the
+// goal, the level stays where the ceiling put it, and a gain with a
+// true-peak limiter after the filter is searched for the same way; only then
+// does the limiter touch the sound.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "Engine.h"
 #include "EnhanceFilter.h"
+#include "TruePeakLimiter.h"
 
 namespace {
 
@@ -23,7 +27,45 @@ constexpr double kHighestDb = 30;
 
 double Level(double decibels) { return std::pow(10.0, decibels / 20); }
 
+// The limiter's gain: more than this would squash music flat (real music
+// that the ceiling holds short needs a few dB).
+constexpr double kHighestLimiterDb = 12;
+constexpr int kMaxLimiterPasses = 6;
+// Less loudness than this per dB of gain: the limiter takes back what the
+// gain gives, and more gain would only distort.
+constexpr double kLeastLimiterSlope = 0.1;
+
 }  // namespace
+
+double Engine::SearchLimiterGain(int channels, EnhanceFilter& filter, const LoudnessGoal& goal,
+                                 const ConvertHooks& trial, const Loudness& unlimited, GoalReached& reached,
+                                 TaskResult& result) {
+  double gain = goal.Integrated - unlimited.Integrated;
+  double lastGain = 0;
+  double lastLoudness = unlimited.Integrated;
+  double chosen = 0;  // the loudest gain that kept the goal
+  reached.Measured = unlimited;
+  for (int pass = 1; pass <= kMaxLimiterPasses; ++pass) {
+    TruePeakLimiter limiter(channels, goal.TruePeakCeiling, gain);
+    Loudness measured;
+    result = Measure(channels, filter, trial, measured, &limiter);
+    ++reached.Passes;
+    if (!result.IsDone()) return chosen;
+    if (measured.Integrated <= goal.Integrated + kTolerance && measured.Integrated > reached.Measured.Integrated) {
+      chosen = gain;
+      reached.Measured = measured;
+    }
+    const double slope = (measured.Integrated - lastLoudness) / (gain - lastGain);
+    if (std::abs(measured.Integrated - goal.Integrated) <= kTolerance || slope < kLeastLimiterSlope) break;
+    const double next =
+        std::clamp(gain + (goal.Integrated - measured.Integrated) / std::min(slope, 1.0), 0.0, kHighestLimiterDb);
+    if (std::abs(next - gain) < 0.005) break;
+    lastGain = gain;
+    lastLoudness = measured.Integrated;
+    gain = next;
+  }
+  return chosen;
+}
 
 TaskResult Engine::ConvertToLoudness(const std::string& target, int channels, EnhanceFilter& filter,
                                      const FilterParameters& parameters, const LoudnessGoal& goal,
@@ -94,6 +136,23 @@ TaskResult Engine::ConvertToLoudness(const std::string& target, int channels, En
   if (!measuredBefore) best = std::isfinite(high) ? std::min(high, x) - 1 : x;
   reached.Level = Level(best);
   atLevel(reached.Level);
+  const bool heldByCeiling =
+      measuredBefore && bestMeasured.Integrated < goal.Integrated - 0.1 && best < kHighestDb - 0.01;
+  if (heldByCeiling) {
+    TaskResult searched = TaskResult::Done();
+    const double gain = SearchLimiterGain(channels, filter, goal, trial, bestMeasured, reached, searched);
+    if (!searched.IsDone()) return searched;
+    if (gain > 0) {
+      TruePeakLimiter limiter(channels, goal.TruePeakCeiling, gain);
+      const TaskResult converted = Convert(target, channels, filter, hooks, nullptr, &limiter);
+      reached.Limited = true;
+      reached.LimiterGainDb = gain;
+      reached.LargestReductionDb = limiter.LargestReductionDb();
+      reached.LimitedShare = limiter.LimitedShare();
+      reached.CeilingHolds = converted.IsDone() && reached.Measured.Integrated < goal.Integrated - 0.1;
+      return converted;
+    }
+  }
   const TaskResult converted = Convert(target, channels, filter, hooks, measuredBefore ? nullptr : &reached.Measured);
   if (measuredBefore) reached.Measured = bestMeasured;
   const bool short_ = converted.IsDone() && reached.Measured.Integrated < goal.Integrated - 0.1;

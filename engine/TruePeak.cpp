@@ -114,6 +114,29 @@ float BetweenSamplePeak(const float* x, std::size_t count, const std::int32_t* g
 
 float BetweenSamplePeakPortable(const float* x, std::size_t count) { return ScalarPeak(Phases(), x, 0, count); }
 
+#if defined(__x86_64__) && !defined(RUVOWF_PORTABLE_KERNELS)
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+void BetweenSamplePeaks(const float* x, std::size_t count, float* peaks) {
+  const PhaseTable& k = Phases();
+  // In runs short enough for the sums to stay in registers; the loop over
+  // the run's outputs is what vectorizes.
+  constexpr std::size_t kRun = 32;
+  for (std::size_t from = 0; from < count; from += kRun) {
+    const std::size_t n = std::min(kRun, count - from);
+    const float* at = x + from;
+    float top[kRun] = {};
+    for (const auto& phase : k.c) {
+      float sums[kRun] = {};
+      for (int t = 0; t < kTaps; ++t) {
+        for (std::size_t i = 0; i < n; ++i) sums[i] += phase[t] * at[static_cast<std::ptrdiff_t>(i) - t];
+      }
+      for (std::size_t i = 0; i < n; ++i) top[i] = std::max(top[i], std::abs(sums[i]));
+    }
+    std::copy_n(top, n, peaks + from);
+  }
+}
+
 TruePeakMeter::TruePeakMeter(int channels) : channels_(std::clamp(channels, 1, 2)) {}
 
 void TruePeakMeter::Reset() {
@@ -135,12 +158,31 @@ namespace {
 // costs a little skipping and saves a pass), from the smallest and the
 // largest integer, which vectorizes where a magnitude would not.
 template <int kChannels>
-void Spread(const std::int16_t* frames, std::size_t count, float* const (&to)[2], std::int32_t* groups,
-            std::int32_t& peak) {
-  for (std::size_t i = 0; i < count; ++i) {
+[[gnu::always_inline]] inline void Spread(const std::int16_t* frames, std::size_t count, float* const (&to)[2],
+                                          std::int32_t* groups, std::int32_t& peak) {
+  std::size_t at = 0;
+  if constexpr (kChannels == 2) {
+    // Eight frames at a time, parted by a shuffle: the compiler leaves the
+    // strided loop below a sample at a time, a third of the measuring.
+    using Shorts = std::int16_t __attribute__((vector_size(16)));
+    using Eight = float __attribute__((vector_size(32)));
+    using Halves = std::int32_t __attribute__((vector_size(32)));
+    for (; at + 8 <= count; at += 8) {
+      Shorts a, b;
+      std::memcpy(&a, frames + 2 * at, sizeof a);
+      std::memcpy(&b, frames + 2 * at + 8, sizeof b);
+      const Shorts left = __builtin_shuffle(a, b, Shorts{0, 2, 4, 6, 8, 10, 12, 14});
+      const Shorts right = __builtin_shuffle(a, b, Shorts{1, 3, 5, 7, 9, 11, 13, 15});
+      const Eight l = __builtin_convertvector(__builtin_convertvector(left, Halves), Eight) * (1.0f / 32768);
+      const Eight r = __builtin_convertvector(__builtin_convertvector(right, Halves), Eight) * (1.0f / 32768);
+      std::memcpy(to[0] + at, &l, sizeof l);
+      std::memcpy(to[1] + at, &r, sizeof r);
+    }
+  }
+  for (std::size_t i = at; i < count; ++i) {
     for (int c = 0; c < kChannels; ++c) to[c][i] = static_cast<float>(frames[i * kChannels + c]) * (1.0f / 32768);
   }
-  const auto magnitude = [frames](std::size_t from, std::size_t to_) {
+  const auto magnitude = [frames](std::size_t from, std::size_t to_) [[gnu::always_inline]] {
     std::int16_t low = 0, high = 0;
     for (std::size_t i = from * kChannels; i < to_ * kChannels; ++i) {
       low = std::min(low, frames[i]);
@@ -156,6 +198,20 @@ void Spread(const std::int16_t* frames, std::size_t count, float* const (&to)[2]
   peak = std::max(peak, magnitude(i, count));
 }
 
+// Both layouts, compiled again for processors with AVX2, where the
+// conversion takes a third of the time.
+#if defined(__x86_64__) && !defined(RUVOWF_PORTABLE_KERNELS)
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+void SpreadFrames(const std::int16_t* frames, std::size_t count, int channels, float* const (&to)[2],
+                  std::int32_t* groups, std::int32_t& peak) {
+  if (channels == 2) {
+    Spread<2>(frames, count, to, groups, peak);
+  } else {
+    Spread<1>(frames, count, to, groups, peak);
+  }
+}
+
 }  // namespace
 
 void TruePeakMeter::AddPart(const std::int16_t* frames, std::size_t count) {
@@ -169,11 +225,7 @@ void TruePeakMeter::AddPart(const std::int16_t* frames, std::size_t count) {
     }
   }
   groupPeaks_[0] = history;
-  if (channels_ == 2) {
-    Spread<2>(frames, count, x, groupPeaks_.data() + 1, samplePeak_);
-  } else {
-    Spread<1>(frames, count, x, groupPeaks_.data() + 1, samplePeak_);
-  }
+  SpreadFrames(frames, count, channels_, x, groupPeaks_.data() + 1, samplePeak_);
   for (int c = 0; c < channels_; ++c) {
     auto& samples = samples_[static_cast<std::size_t>(c)];
     // Only what could raise the result is computed.

@@ -44,3 +44,7 @@ class TruePeakMeter {
 // compare it with the plain form, which computes everything.
 float BetweenSamplePeak(const float* x, std::size_t count, const std::int32_t* groupPeaks, float floor);
 float BetweenSamplePeakPortable(const float* x, std::size_t count);
+// For each input frame i in [0, count) of `x`, laid out as for
+// BetweenSamplePeak: the largest |value| of the three computed phases there,
+// which lie between x[i - kTaps / 2] and the sample after it.
+void BetweenSamplePeaks(const float* x, std::size_t count, float* peaks);

@@ -177,6 +177,17 @@ std::string LoudnessLine(const Loudness& loudness) {
   return line;
 }
 
+// What the limiter after the filter did, when a loudness goal needed it:
+// the gain before it, its largest reduction and the share of time it
+// limited.
+std::string LimiterText(const Engine::GoalReached& reached) {
+  if (!reached.Limited) return {};
+  char text[128];
+  std::snprintf(text, sizeof text, " limiter-gain=%.1f dB largest-reduction=%.1f dB limited=%.1f%%",
+                reached.LimiterGainDb, reached.LargestReductionDb, 100 * reached.LimitedShare);
+  return text;
+}
+
 // The automatic level command: the filter switched on, the whole source
 // scanned and, when it was read to its end, the level taken.
 TaskResult ScanLevel(OpenedSource& source, CliFilter& filter, bool stereo, CommandProgress& progress) {
@@ -256,12 +267,13 @@ int Convert(const CliOptions& options, std::ostream& out, std::ostream& err, con
     Loudness loudness;
     std::string level;
     if (options.Loudness) {
-      const Engine::LoudnessGoal goal{*options.Loudness, options.TruePeak.value_or(-1)};
+      const Engine::LoudnessGoal goal{*options.Loudness, options.TruePeak.value_or(options.PresetTruePeak)};
       Engine::GoalReached reached;
       result = source.Source.ConvertToLoudness(options.Output, channels, filter.Filter, filter.Parameters(), goal,
                                                hooks, reached);
       loudness = reached.Measured;
-      level = " level=" + std::to_string(static_cast<int>(std::lround(reached.Level * 100))) + "%";
+      level =
+          " level=" + std::to_string(static_cast<int>(std::lround(reached.Level * 100))) + "%" + LimiterText(reached);
       if (result.IsDone() && reached.CeilingHolds) {
         err << "Note: the true-peak ceiling of " << goal.TruePeakCeiling << " dBTP holds the loudness below "
             << goal.Integrated << " LUFS.\n";

@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "LoudnessPresets.h"
+
 namespace {
 
 struct CommandSpec {
@@ -60,6 +62,22 @@ std::string Choice(const std::string& option, const std::string& text, const std
   return text;
 }
 
+// A preset's loudness, which also sets the ceiling the preset goes with;
+// otherwise `number`'s.
+template <typename Number>
+double PresetOr(CliOptions& options, const std::string& value, Number number) {
+  const LoudnessPreset* preset = FindLoudnessPreset(value);
+  if (!preset) {
+    try {
+      return number();
+    } catch (const UsageError& error) {
+      throw UsageError(std::string(error.what()) + ", or podcast, streaming or broadcast");
+    }
+  }
+  options.PresetTruePeak = preset->TruePeakCeiling;
+  return preset->Integrated;
+}
+
 void ApplyOption(CliOptions& options, const std::string& name, const std::string& value) {
   if (name == "--level") options.LevelPercent = IntegerIn(name, value, 0, 100);
   if (name == "--tesvia") options.TesviaStep = IntegerIn(name, value, 1, 5);
@@ -70,7 +88,7 @@ void ApplyOption(CliOptions& options, const std::string& name, const std::string
   if (name == "--auto-level") options.AutoLevel = true;
   if (name == "--force") options.Force = true;
   if (name == "--measure") options.Measure = true;
-  if (name == "--loudness") options.Loudness = NumberIn(name, value, -70, 0);
+  if (name == "--loudness") options.Loudness = PresetOr(options, value, [&] { return NumberIn(name, value, -70, 0); });
   if (name == "--true-peak") options.TruePeak = NumberIn(name, value, -20, 3);
   if (name == "--out-dir") {
     if (value.empty()) throw UsageError("--out-dir needs a folder");
@@ -179,9 +197,13 @@ Options (the window's controls):
   --force            overwrites an existing OUT
   --measure          measures the output: integrated loudness (LUFS), loudness range (LU) and
                      true peak (dBTP), as EBU R128 defines them, printed on one line
-  --loudness LUFS    converts to this integrated loudness (-70 to 0), within 0.1 LU: the input
+  --loudness LUFS|podcast|streaming|broadcast
+                     converts to this integrated loudness (-70 to 0), within 0.1 LU: the input
                      level before the filter is chosen by measuring, beyond 100 % where needed;
-                     implies --measure and replaces --level; not with --auto-level
+                     where the true-peak ceiling holds it lower, a gain and a true-peak limiter
+                     after the filter make up the rest; implies --measure and replaces --level;
+                     not with --auto-level. The presets: podcast -16 LUFS, streaming -14 LUFS,
+                     broadcast -23 LUFS (EBU R128), each under -1 dBTP
   --true-peak DBTP   the true-peak ceiling (-20 to 3) a --loudness conversion stays under
                      (default -1); only with --loudness
 

@@ -32,6 +32,8 @@ struct CliOptions {
   // the input level is chosen to reach it, and the output is measured.
   std::optional<double> Loudness;
   std::optional<double> TruePeak;
+  // The ceiling without --true-peak: the preset's, where --loudness named one.
+  double PresetTruePeak = -1;
 
   // Positions of the level and amount sliders (range 0 to 100, 0 at the
   // top) that show these readouts.

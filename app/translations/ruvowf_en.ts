@@ -386,6 +386,10 @@ exists already. Replace it?</translation>
         <translation>, level %1%</translation>
     </message>
     <message>
+        <source>limiter -%1 dB max, %2% of time</source>
+        <translation>limiter -%1 dB max, %2% of time</translation>
+    </message>
+    <message>
         <source> (TP ceiling)</source>
         <translation> (TP ceiling)</translation>
     </message>
@@ -685,7 +689,7 @@ exists already. Replace it?</translation>
     </message>
 </context>
 <context>
-    <name>UserServices</name>
+    <name>LoudnessGoalDialog</name>
     <message>
         <source>Convert to Loudness</source>
         <translation>Convert to Loudness</translation>
@@ -697,6 +701,26 @@ exists already. Replace it?</translation>
     <message>
         <source>True-peak ceiling</source>
         <translation>True-peak ceiling</translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>Podcast (-16 LUFS, -1 dBTP)</source>
+        <translation>Podcast (-16 LUFS, -1 dBTP)</translation>
+    </message>
+    <message>
+        <source>Streaming (-14 LUFS, -1 dBTP)</source>
+        <translation>Streaming (-14 LUFS, -1 dBTP)</translation>
+    </message>
+    <message>
+        <source>Broadcast, EBU R128 (-23 LUFS, -1 dBTP)</source>
+        <translation>Broadcast, EBU R128 (-23 LUFS, -1 dBTP)</translation>
     </message>
 </context>
 </TS>

@@ -385,6 +385,10 @@ is Exists</source>
         <translation>、レベル %1%</translation>
     </message>
     <message>
+        <source>limiter -%1 dB max, %2% of time</source>
+        <translation>リミッター 最大 -%1 dB、時間の %2%</translation>
+    </message>
+    <message>
         <source> (TP ceiling)</source>
         <translation>（TP上限）</translation>
     </message>
@@ -684,7 +688,7 @@ is Exists</source>
     </message>
 </context>
 <context>
-    <name>UserServices</name>
+    <name>LoudnessGoalDialog</name>
     <message>
         <source>Convert to Loudness</source>
         <translation>ラウドネスを指定して保存</translation>
@@ -696,6 +700,26 @@ is Exists</source>
     <message>
         <source>True-peak ceiling</source>
         <translation>トゥルーピークの上限</translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation>プリセット</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>カスタム</translation>
+    </message>
+    <message>
+        <source>Podcast (-16 LUFS, -1 dBTP)</source>
+        <translation>ポッドキャスト (-16 LUFS, -1 dBTP)</translation>
+    </message>
+    <message>
+        <source>Streaming (-14 LUFS, -1 dBTP)</source>
+        <translation>ストリーミング (-14 LUFS, -1 dBTP)</translation>
+    </message>
+    <message>
+        <source>Broadcast, EBU R128 (-23 LUFS, -1 dBTP)</source>
+        <translation>放送、EBU R128 (-23 LUFS, -1 dBTP)</translation>
     </message>
 </context>
 </TS>

@@ -123,8 +123,9 @@ TEST_F(TranslationTest, TheVerbsNameAndThePackagedAnswerFollowTheLanguage) {
   }
 }
 
-// The longest loudness report, a goal held by the ceiling, is read whole in
-// the status bar in either language.
+// The longest loudness report, a goal held by the ceiling even through the
+// limiter (a steady tone that limiting cannot make louder), is read whole
+// in the status bar in either language.
 TEST_F(TranslationTest, AGoalsReportFitsTheStatusBar) {
   std::vector<std::int16_t> loud;
   for (int i = 0; i < 44100 * 2; ++i) {
@@ -137,12 +138,15 @@ TEST_F(TranslationTest, AGoalsReportFitsTheStatusBar) {
     InstallTranslation({QString::fromLatin1(language)});
     WindowDriver& w = CreateWindow();
     ASSERT_TRUE(w.Open(source));
-    services_.LoudnessGoals.push_back({-6, -6});
+    services_.LoudnessGoals.push_back({-3, -6});
     services_.FilesToSave.push_back(FilePath(QStringLiteral("out-%1.wav").arg(QString::fromLatin1(language))));
     Click(w, w.View().ConvertToLoudness1);
     const QString report = w.Message().section(QStringLiteral("; "), 0, 0);
     EXPECT_TRUE(report.contains(QStringLiteral("LUFS")) && (report.endsWith(u')') || report.endsWith(u'）')))
         << "held by the ceiling: " << report.toStdString();
+    const QString limiting = w.Message().section(QStringLiteral("; "), 1, 1);
+    EXPECT_TRUE(limiting.contains(QString::fromUtf8(language == std::string("en") ? "limiter" : "リミッター")))
+        << "then how hard the limiter worked: " << w.Message().toStdString();
     QLabel* panel = nullptr;
     for (QLabel* label : w.View().StatusBar1->findChildren<QLabel*>()) {
       if (label->geometry().x() == 0) panel = label;

@@ -245,18 +245,40 @@ struct GoalCase {
   double goal;
   double ceiling;
   Held held;
+  bool limited = false;  // the limiter after the filter is needed
+  // Drum-like hits on top, 10 ms of 3 kHz four times a second, this loud
+  // (dBFS): they hold the loudness of the tones short of a goal under the
+  // ceiling, as the crests of real music do.
+  double hitsDbfs = -200;
 };
+
+void AddHits(std::vector<std::int16_t>& samples, double dbfs) {
+  const double amplitude = 32767.0 * std::pow(10.0, dbfs / 20);
+  for (std::size_t start = 5000; start + 441 < samples.size() / 2; start += 11025) {
+    for (std::size_t i = 0; i < 441; ++i) {
+      const double hit = amplitude * std::sin(2 * M_PI * 3000 * double(i) / 44100);
+      for (std::size_t c = 0; c < 2; ++c) {
+        std::int16_t& sample = samples[2 * (start + i) + c];
+        sample = static_cast<std::int16_t>(std::clamp(std::lround(sample + hit), -32768L, 32767L));
+      }
+    }
+  }
+}
 
 class LoudnessGoals : public LoudnessGoalTest, public testing::WithParamInterface<GoalCase> {};
 
-// A quiet source needs more than unity gain to reach the goal; a loud one
-// with a low ceiling is held under the goal by the ceiling, a very quiet one
-// by the largest gain.
+// A quiet source needs more than unity gain to reach the goal; where the
+// ceiling holds a loud one or one with loud hits short of it, the limiter
+// makes up the rest; a steady loud tone stays held under the goal by the
+// ceiling, for limiting cannot make it louder, and a very quiet one by the
+// largest gain. The report is the file's (to the last bits, which follow
+// how the frames were handed to the meter).
 TEST_P(LoudnessGoals, AreReachedWithinATenthOrAsTheCeilingAllows) {
   const GoalCase& c = GetParam();
   std::vector<std::int16_t> music;
   AppendSine(music, c.sourceDbfs, 4, 220);
   AppendSine(music, c.sourceDbfs - 6, 4, 1800);
+  AddHits(music, c.hitsDbfs);
   ASSERT_EQ(engine.Open(folder.Write("in.wav", Wav(2, music))).Status, Engine::Opened::Ready);
   Engine::GoalReached reached;
   const TaskResult result = engine.ConvertToLoudness(folder.Path("out.wav"), 2, control.Filter, control.Parameters(),
@@ -264,6 +286,9 @@ TEST_P(LoudnessGoals, AreReachedWithinATenthOrAsTheCeilingAllows) {
   ASSERT_TRUE(result.IsDone()) << result.Reason().OneLine();
   EXPECT_EQ(reached.CeilingHolds, c.held == Held::ByCeiling);
   EXPECT_EQ(reached.GainHolds, c.held == Held::ByGain);
+  EXPECT_EQ(reached.Limited, c.limited);
+  EXPECT_EQ(reached.LargestReductionDb > 0, c.limited);
+  EXPECT_EQ(reached.LimitedShare > 0, c.limited);
   EXPECT_LE(reached.Measured.TruePeak, c.ceiling);
   switch (c.held) {
     case Held::No:
@@ -279,15 +304,18 @@ TEST_P(LoudnessGoals, AreReachedWithinATenthOrAsTheCeilingAllows) {
       break;
   }
   const Loudness written = Measured(ReadOutput(folder.Path("out.wav")));
-  EXPECT_EQ(written.Integrated, reached.Measured.Integrated) << "the report is the file's";
+  EXPECT_NEAR(written.Integrated, reached.Measured.Integrated, 1e-9) << "the report is the file's";
   EXPECT_EQ(written.TruePeak, reached.Measured.TruePeak) << "the report is the file's";
-  EXPECT_LE(reached.Passes, 8);
+  EXPECT_LE(reached.Passes, 14);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, LoudnessGoals,
                          testing::Values(GoalCase{"QuietSourceRaisedBeyondUnity", -32, -16, -1, Held::No},
                                          GoalCase{"LoudSourceLowered", -3, -23, -1, Held::No},
-                                         GoalCase{"CeilingHoldsItBelowTheGoal", -3, -6, -6, Held::ByCeiling},
+                                         GoalCase{"LimiterReachesWhatTheCeilingHeldShort", -3, -6, -6, Held::No, true},
+                                         GoalCase{"LimiterTamesHitsThatHeldItShort", -20, -12, -1, Held::No, true, -6},
+                                         GoalCase{"CeilingHoldsASteadyToneBelowTheGoal", -3, -3, -6, Held::ByCeiling,
+                                                  true},
                                          GoalCase{"LargestGainHoldsItBelowTheGoal", -60, -16, -1, Held::ByGain}),
                          [](const testing::TestParamInfo<GoalCase>& info) { return info.param.name; });
 

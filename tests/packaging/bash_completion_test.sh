@@ -225,7 +225,8 @@ run_cases() {
   expect "--tesvia: 1 to 5" "1;2;3;4;5" ruvowf-cli convert --tesvia ""
   expect "level --tesvia: 1 to 5" "1;2;3;4;5" ruvowf-cli level --tesvia ""
   # Numbers: no values to offer, and no file names either.
-  for option in --level --balance --loudness --true-peak --jobs -j; do
+  expect "--loudness: the presets" "podcast;streaming;broadcast" ruvowf-cli convert x.wav --loudness ""
+  for option in --level --balance --true-peak --jobs -j; do
     expect "$option: nothing" "" ruvowf-cli convert x.wav "$option" ""
   done
   expect "level -j: nothing" "" ruvowf-cli level -j ""

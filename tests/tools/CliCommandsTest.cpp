@@ -587,6 +587,38 @@ TEST_F(CliTest, ALoudnessGoalIsReachedAndReportedWithTheLevelItTook) {
   EXPECT_GT(level, 0);
 }
 
+TEST_F(CliTest, APresetIsTheGoalAndCeilingItNames) {
+  ASSERT_EQ(Run({"convert", input, folder.Path("numbers.wav"), "--loudness", "-16", "--true-peak", "-1"}), 0);
+  const std::string numbers = out.str();
+  ASSERT_EQ(Run({"convert", input, folder.Path("podcast.wav"), "--loudness", "podcast"}), 0) << err.str();
+  EXPECT_EQ(out.str(), numbers);
+  EXPECT_TRUE(ReadAll(folder.Path("podcast.wav")) == ReadAll(folder.Path("numbers.wav")));
+}
+
+// Where the ceiling holds the loudness short, the limiter reaches the goal
+// and the line says how hard it worked.
+TEST_F(CliTest, AGoalTheCeilingHeldShortIsReachedThroughTheLimiter) {
+  ASSERT_EQ(Run({"convert", input, folder.Path("out.wav"), "--loudness", "-15", "--true-peak", "-6"}), 0) << err.str();
+  double loudness = 0;
+  double peak = 0;
+  double gain = 0;
+  double reduction = 0;
+  double share = 0;
+  ASSERT_EQ(std::sscanf(out.str().c_str(),
+                        "loudness=%lf LUFS range=%*f LU true-peak=%lf dBTP level=%*d%% limiter-gain=%lf dB "
+                        "largest-reduction=%lf dB limited=%lf%%",
+                        &loudness, &peak, &gain, &reduction, &share),
+            5)
+      << out.str();
+  EXPECT_NEAR(loudness, -15, 0.1);
+  EXPECT_LE(peak, -6);
+  EXPECT_GT(gain, 0);
+  EXPECT_GT(reduction, 0);
+  EXPECT_GT(share, 0);
+  EXPECT_LE(share, 100);
+  EXPECT_EQ(err.str().find("holds the loudness"), std::string::npos) << err.str();
+}
+
 TEST_F(CliTest, LevelMeasuresTheOutputAtTheLevelFoundWhenAsked) {
   ASSERT_EQ(Run({"level", input, "--measure"}), 0) << err.str();
   const std::string text = out.str();

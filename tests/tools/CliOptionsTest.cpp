@@ -94,7 +94,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{Args{"level"}, "level needs one or more files"},
         BadCase{Args{"convert", "a", "--out-dir", "d", "-j", "0"}, "-j needs a whole number from 1 to 1024, not \"0\""},
         BadCase{Args{"convert", "a", "--out-dir", "d", "-jx"}, "-j needs a whole number from 1 to 1024, not \"x\""},
-        BadCase{Args{"info", "a", "-j", "2"}, "unknown option --jobs for info"}));
+        BadCase{Args{"info", "a", "-j", "2"}, "unknown option --jobs for info"},
+        BadCase{Args{"convert", "a", "b", "--loudness", "Podcast"},
+                "--loudness needs a number from -70 to 0, not \"Podcast\", or podcast, streaming or broadcast"}));
+
+struct PresetCase {
+  std::vector<std::string> args;
+  double loudness;
+  double ceiling;  // what the conversion stays under
+};
+
+class LoudnessPresets : public testing::TestWithParam<PresetCase> {};
+
+TEST_P(LoudnessPresets, NameTheGoalAndItsCeiling) {
+  const CliOptions options = ParseCliOptions(GetParam().args);
+  EXPECT_EQ(options.Loudness, GetParam().loudness);
+  EXPECT_EQ(options.TruePeak.value_or(options.PresetTruePeak), GetParam().ceiling);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, LoudnessPresets,
+    testing::Values(PresetCase{Args{"convert", "a", "b", "--loudness", "podcast"}, -16, -1},
+                    PresetCase{Args{"convert", "a", "b", "--loudness=streaming"}, -14, -1},
+                    PresetCase{Args{"convert", "a", "b", "--loudness", "broadcast"}, -23, -1},
+                    PresetCase{Args{"convert", "a", "b", "--loudness", "podcast", "--true-peak", "-2"}, -16, -2},
+                    PresetCase{Args{"convert", "a", "b", "--true-peak", "-3", "--loudness", "broadcast"}, -23, -3},
+                    PresetCase{Args{"convert", "a", "b", "--loudness", "-20"}, -20, -1}));
 
 TEST(CliOptions, HelpAndVersionWinOverEverythingElse) {
   EXPECT_EQ(ParseCliOptions({"--help"}).Command, CliCommand::Help);
