@@ -68,10 +68,10 @@ void TStatusBar::Refresh(int index) {
 }
 
 TStatusBar::Fit TStatusBar::Fitted(const Panel& panel) const {
-  // Other texts are cut at the panel's edge.
-  if (panel.Name.isEmpty()) return {panel.Text, 1};
   const QFontMetrics metrics(panel.Label->font());
   const int room = panel.Label->contentsRect().width() - panel.Label->indent() - metrics.averageCharWidth();
+  // Other texts wrap where they are wider than the panel.
+  if (panel.Name.isEmpty()) return Wrapped(metrics, room, panel.Text);
   const QString both = panel.Name + panel.Rest;
   if (metrics.horizontalAdvance(both) <= room) return {both, 1};
   const int ellipsis = metrics.horizontalAdvance(u'…');
@@ -81,7 +81,11 @@ TStatusBar::Fit TStatusBar::Fitted(const Panel& panel) const {
   }
   // The rest alone is wider than the panel: the name keeps a line at most
   // and the rest wraps after it.
-  const QString text = metrics.elidedText(panel.Name, Qt::ElideMiddle, std::max(room, ellipsis)) + panel.Rest;
+  return Wrapped(metrics, room, metrics.elidedText(panel.Name, Qt::ElideMiddle, std::max(room, ellipsis)) + panel.Rest);
+}
+
+TStatusBar::Fit TStatusBar::Wrapped(const QFontMetrics& metrics, int room, const QString& text) {
+  if (metrics.horizontalAdvance(text) <= room) return {text, 1};
   const QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(room, 1), 1 << 20), Qt::TextWordWrap, text);
   const int lines = (wrapped.height() + metrics.lineSpacing() - 1) / metrics.lineSpacing();
   return {text, std::clamp(lines, 1, MaxLines)};

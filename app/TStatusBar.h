@@ -1,5 +1,6 @@
 // A status bar of text panels side by side, each with its own width; the
-// last one reaches to the bar's right end. Panel 0 also shows the status
+// last one reaches to the bar's right end. A text wider than its panel goes
+// on in further lines, and the bar's owner makes room for them. Panel 0 also shows the status
 // tip of whatever is under the pointer: while a tip is shown it covers the
 // panel's own text, which returns when the pointer leaves. A tip that
 // yields (the window's own, shown wherever the pointer rests on it) shows
@@ -9,6 +10,7 @@
 // bar, and with it the window, wider.
 #pragma once
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
 #include <functional>
@@ -64,6 +66,8 @@ class TStatusBar : public QStatusBar {
   void Refresh(int index);
   // What the panel shows of its text in its width, and in how many lines.
   Fit Fitted(const Panel& panel) const;
+  // `text` in lines of `room` pixels.
+  static Fit Wrapped(const QFontMetrics& metrics, int room, const QString& text);
   void CountLines();
   void PlacePanels();
 

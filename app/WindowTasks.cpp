@@ -148,7 +148,7 @@ void WindowTasks::Convert(const std::optional<Engine::LoudnessGoal>& goal) {
                    tr("Convert was stopped; nothing was written."), tr("Convert failed: "), failure);
   }
   if (!result.IsDone()) return;
-  // The loudness first: it is what a goal asked for, and the panel cuts the end.
+  // The loudness first: it is what a goal asked for.
   QStringList said;
   if (!report.Text.isEmpty()) said << report.Text;
   if (!report.Limiting.isEmpty()) said << report.Limiting;
@@ -166,8 +166,8 @@ void WindowTasks::SayDone(const TaskResult& result, QStringList reports) {
 
 QString WindowTasks::LoudnessText(const Loudness& loudness) {
   if (!loudness.Valid) return tr("silent");
-  // Short enough for the status bar with a goal's level after it; the
-  // panel's tool tip holds whatever is cut.
+  // Short, so that a goal's level and the limiter's figures after it take
+  // no more than two lines of the status bar.
   return tr("%1 LUFS, LRA %2 LU, TP %3 dBTP")
       .arg(loudness.Integrated, 0, 'f', 1)
       .arg(loudness.Range, 0, 'f', 1)

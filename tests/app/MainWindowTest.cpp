@@ -345,9 +345,6 @@ TEST_F(MainWindowTest, AMessageAboutAFileShowsItsNameAndTheWholeReason) {
       EXPECT_LE(metrics.horizontalAdvance(shown), width);
     }
   }
-  w.Window().SetMessageText(QStringLiteral("a message without a file"));
-  status.SetPanelWidth(0, 60);
-  EXPECT_EQ(status.ShownText(0), QStringLiteral("a message without a file")) << "cut at the edge, as ever";
 }
 
 // A reason wider than the whole panel is not cut: it wraps, the window
@@ -371,6 +368,16 @@ TEST_F(MainWindowTest, AReasonWiderThanThePanelWrapsAndTheWindowMakesRoom) {
   QCoreApplication::processEvents();
   EXPECT_EQ(status.Lines(), 1);
   EXPECT_EQ(w.Window().height(), height);
+
+  // A report about no file wraps as well: a loudness goal's, with the
+  // limiter's figures after it.
+  const QString report = QStringLiteral("-16.0 LUFS, LRA 11.0 LU, TP -1.0 dBTP, level 100%; ") +
+                         QStringLiteral("limiter -5.7 dB max, 7.2% of time; clipped in 2 blocks");
+  w.Window().SetMessageText(report);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(status.Lines(), 2);
+  EXPECT_EQ(status.ShownText(0), report);
+  EXPECT_GT(w.Window().height(), height);
 }
 
 TEST_F(MainWindowTest, MessagePanelSpansTheWindowButFifty) {
