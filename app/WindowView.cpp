@@ -443,6 +443,7 @@ void WindowView::SetAccessibleNames(const AccessibleNames& names) {
   TrackBar2->setAccessibleName(names.Amount);
   TrackBar3->setAccessibleName(names.Balance);
   BlendBMP2->setAccessibleName(names.Switch);
+  Spectrum1->setAccessibleName(names.Spectrum);
 }
 
 void WindowView::Place(QWidget* widget, int x, int y, int width, int height) {

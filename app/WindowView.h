@@ -166,7 +166,7 @@ class WindowView {
   void PlaceColumn(int index, const ColumnLayout& layout);
   // What a screen reader calls the controls a keyboard reaches.
   struct AccessibleNames {
-    QString Position, Level, Amount, Balance, Switch;
+    QString Position, Level, Amount, Balance, Switch, Spectrum;
   };
   void SetAccessibleNames(const AccessibleNames& names);
   // Places a component at (x, y) with the given size in the client area.

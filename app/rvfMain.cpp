@@ -136,8 +136,8 @@ void TFruvowf::ApplyCaptions() {
   v.Rewind1->setShortcut(QKeySequence(Qt::Key_F10));
   SetItem(v.N9, tr("初期値へ戻す"), tr("初期設定値へ戻します"));
   SetItem(v.TesviaSwitch1, tr("Tesvia Filter ON/OFF 切り替え"), tr("Tesvia Filter ON/OFF 切り替え"));
-  v.SetAccessibleNames(
-      {tr("再生位置"), tr("入力レベル"), tr("Tesvia Filterの量"), tr("低音・高音のバランス"), tr("Tesvia Filter")});
+  v.SetAccessibleNames({tr("再生位置"), tr("入力レベル"), tr("Tesvia Filterの量"), tr("低音・高音のバランス"),
+                        tr("Tesvia Filter"), tr("FFT表示")});
   SetMenuHint(v.Setting1, tr("設定"), tr("設定"));
   SetItem(v.MouseRightButton1, tr("マウスの右クリックへ追加"),
           tr("マウスの右クリックへOpen Ruvo for Wave Fileコマンドを追加"));

@@ -31,8 +31,8 @@ TFZimba::TFZimba(QWidget* parent) : QMainWindow(parent) {
   Open = opening_.Listen(*this);
   ConnectHandlers();
   WindowView& v = view_;
-  v.SetAccessibleNames(
-      {tr("Position"), tr("Input level"), tr("Tesvia amount"), tr("Bass and treble balance"), tr("Tesvia filter")});
+  v.SetAccessibleNames({tr("Position"), tr("Input level"), tr("Tesvia amount"), tr("Bass and treble balance"),
+                        tr("Tesvia filter"), tr("ViewSpectro")});
   // Tab goes along the window: the bar, the three sliders, the switch, then
   // the buttons.
   QWidget* const order[] = {v.ProgressBar1, v.TrackBar1, v.TrackBar2, v.TrackBar3, v.BlendBMP2,

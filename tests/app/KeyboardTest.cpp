@@ -11,6 +11,7 @@
 #include "MyHSlide.h"
 #include "PictureTray.h"
 #include "TSeekBar.h"
+#include "TSpectrumView.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -125,6 +126,7 @@ TEST_F(KeyboardTest, TabGoesAlongTheWindowFromTheBarToTheButtons) {
                                        w.View().Play2};
   EXPECT_EQ(visited, along);
   EXPECT_EQ(Said(w.View().ProgressBar1, QAccessible::Name), QStringLiteral("再生位置"));
+  EXPECT_EQ(Said(w.View().Spectrum1, QAccessible::Name), QStringLiteral("FFT表示"));
 }
 
 }  // namespace

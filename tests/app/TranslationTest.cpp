@@ -12,6 +12,7 @@
 #include "Installation.h"
 #include "MyHSlide.h"
 #include "ShellIntegration.h"
+#include "TSpectrumView.h"
 #include "TStatusBar.h"
 #include "Translations.h"
 #include "WaveFixtures.h"
@@ -61,6 +62,7 @@ TEST_F(TranslationTest, AnyOtherLocaleGetsEveryTextInEnglish) {
   EXPECT_EQ(w.View().Open1->text(), QStringLiteral("&Open..."));
   EXPECT_EQ(w.View().TrackBar1->toolTip(), QStringLiteral("Adjusts the input level"));
   EXPECT_EQ(w.View().TrackBar1->accessibleName(), QStringLiteral("Input level"));
+  EXPECT_EQ(w.View().Spectrum1->accessibleName(), QStringLiteral("Spectrum"));
   EXPECT_EQ(w.State(), QStringLiteral("idle"));
   EXPECT_FALSE(w.Open(FilePath(QStringLiteral("gone.wav"))));
   EXPECT_EQ(w.Message(), FilePath(QStringLiteral("gone.wav")) + QStringLiteral(" is not found."));
