@@ -1,7 +1,6 @@
 #include "OverviewPass.h"
 
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -9,12 +8,12 @@
 
 namespace {
 
-// Below the window and the sound device: the thread runs on what CPU and
-// disk time they leave, so on a busy machine the picture waits, the sound
-// does not.
+// Below the window and the sound device: the lowest share of the processor
+// a thread can have and still go on while a busy machine runs other work,
+// and the disk's idle class, so the sound never waits for the picture.
 void YieldToEverything() {
-  const sched_param none{};
-  pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+  constexpr int kLowestNiceness = 19;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowestNiceness);
   constexpr int kWhoProcess = 1;  // one thread, named by its id
   constexpr int kClassIdle = 3;
   constexpr int kClassShift = 13;
