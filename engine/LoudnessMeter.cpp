@@ -232,10 +232,17 @@ void LoudnessMeter::Keep(const std::int16_t* frames, std::size_t count) {
 void LoudnessMeter::WeighKept() {
   const std::size_t n = keptFrames_;
   keptFrames_ = 0;
-  if (n < 2 * kWarmUpFrames) {
+#if defined(__x86_64__) && !defined(RUVOWF_PORTABLE_KERNELS)
+  const bool twoAtOnce = n >= 2 * kWarmUpFrames;
+#else
+  // Frames are kept only where two stretches can be weighed at once.
+  const bool twoAtOnce = false;
+#endif
+  if (!twoAtOnce) {
     Weigh(kept_.data(), n);
     return;
   }
+#if defined(__x86_64__) && !defined(RUVOWF_PORTABLE_KERNELS)
   // Stretch a runs on from the state so far over the first frames; stretch
   // b starts silent kWarmUpFrames before the rest and has forgotten that
   // by the time it reaches it. The two run side by side, as long as each
@@ -288,6 +295,7 @@ void LoudnessMeter::WeighKept() {
     history_[0][age] = state.v[age][2];
     history_[1][age] = state.v[age][3];
   }
+#endif
 }
 
 void LoudnessMeter::Weigh(const std::int16_t* frames, std::size_t count) {
