@@ -37,7 +37,20 @@ TSpectrumView::TSpectrumView(QWidget* parent) : QWidget(parent) {
 void TSpectrumView::SetLevels(const std::vector<float>& heard, const std::vector<float>& incoming) {
   heard_ = heard;
   incoming_ = incoming;
-  update();
+  // Each picture shown costs a round trip to the display server: one in
+  // which no line moved by a visible amount is not shown.
+  const bool drawnAnew = Prepare();
+  Trace(heard_, nextHeardEdges_);
+  Trace(incoming_, nextIncomingEdges_);
+  if (drawnAnew || Moved(heardEdges_, nextHeardEdges_) || Moved(incomingEdges_, nextIncomingEdges_)) update();
+}
+
+bool TSpectrumView::Moved(const std::vector<double>& shown, const std::vector<double>& next) {
+  // A quarter of a pixel changes how a line's edge pixels are shaded.
+  for (std::size_t x = 0; x < shown.size(); ++x) {
+    if (std::abs(shown[x] - next[x]) >= 0.25) return true;
+  }
+  return false;
 }
 
 double TSpectrumView::XOfHz(double hz, double width) {
@@ -78,8 +91,8 @@ void TSpectrumView::Trace(const std::vector<float>& levels, std::vector<double>&
   }
 }
 
-void TSpectrumView::Prepare() {
-  if (plain_.size() == size()) return;
+bool TSpectrumView::Prepare() {
+  if (plain_.size() == size()) return false;
   const double w = width();
   const double h = height();
   plain_ = QImage(size(), QImage::Format_RGB32);
@@ -126,6 +139,9 @@ void TSpectrumView::Prepare() {
   heardTop_.assign(std::size_t(width()), height());
   heardEdges_.assign(std::size_t(width()) + 1, height());
   incomingEdges_.assign(std::size_t(width()) + 1, height());
+  nextHeardEdges_ = heardEdges_;
+  nextIncomingEdges_ = incomingEdges_;
+  return true;
 }
 
 void TSpectrumView::Glow() {
@@ -168,9 +184,14 @@ void TSpectrumView::paintEvent(QPaintEvent*) {
   // than about a hundred spans to a pool of threads, which at thirty
   // pictures a second costs more than all the rest. What does not move is
   // drawn once.
-  Prepare();
-  Trace(heard_, heardEdges_);
-  Trace(incoming_, incomingEdges_);
+  if (Prepare()) {
+    Trace(heard_, nextHeardEdges_);
+    Trace(incoming_, nextIncomingEdges_);
+  }
+  heardEdges_.swap(nextHeardEdges_);
+  incomingEdges_.swap(nextIncomingEdges_);
+  nextHeardEdges_ = heardEdges_;
+  nextIncomingEdges_ = incomingEdges_;
   Glow();
   Line(incomingEdges_, kIncoming);
   Line(heardEdges_, kHeard);

@@ -31,8 +31,10 @@ class TSpectrumView : public QWidget {
  private:
   void FollowParent();
   // The grid and the scale, without and with the heard sound's glow, for
-  // the size it has.
-  void Prepare();
+  // the size it has; true when they were drawn anew.
+  bool Prepare();
+  // Whether a line at `next` looks different from one at `shown`.
+  static bool Moved(const std::vector<double>& shown, const std::vector<double>& next);
   // The picture without its lines: the glow below the heard line.
   void Glow();
   // Where the line through the bands' levels crosses each column's edges:
@@ -45,6 +47,9 @@ class TSpectrumView : public QWidget {
   std::vector<float> incoming_;
   std::vector<double> heardEdges_;
   std::vector<double> incomingEdges_;
+  // Where the lines go in the next picture shown.
+  std::vector<double> nextHeardEdges_;
+  std::vector<double> nextIncomingEdges_;
   QImage plain_;
   QImage lit_;
   QImage frame_;

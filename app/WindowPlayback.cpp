@@ -51,8 +51,6 @@ WindowPlayback::WindowPlayback(WindowModel& model, WindowView& view, WindowMessa
       shaper_(chain_.Late()),
       spectrum_(chain_.Late().Tap(), kSpectrumBands, 44100) {
   MWaveOut1.SetShaper(&shaper_);
-  spectrumTimer_.setInterval(kSpectrumMilliseconds);
-  QObject::connect(&spectrumTimer_, &QTimer::timeout, &messages_.Window(), [this] { RefreshSpectrum(); });
   ShowSpectrum(view_.ViewSpectro1->isChecked());
   model_.Control.ParametersApplied = [this] { chain_.Publish(); };
   MWaveOut1.SetChannnels(mwStereo);
@@ -110,7 +108,7 @@ void WindowPlayback::PlayStart() {
     chain_.Start(model_.Control, format.Channels, view_.FairComparison1->isChecked());
     shaper_.Channels = format.Channels == 1 ? 1 : 2;
     spectrum_.SetSampleRate(MWaveOut1.SamplesPerSec());
-    if (chain_.Late().Tap().Enabled()) spectrumTimer_.start();
+    spectrumRunning_ = chain_.Late().Tap().Enabled();
     clipsShown_ = 0;
     // The state word changes before the device opens: a source that ends
     // within the first blocks has already said "stop" when enabling returns.
@@ -464,12 +462,12 @@ void WindowPlayback::ListOutputs() {
 
 void WindowPlayback::ShowSpectrum(bool shown) {
   chain_.Late().Tap().SetEnabled(shown);
-  if (!shown) {
-    spectrumTimer_.stop();
-  } else if (Playing()) {
-    spectrumTimer_.start();
-  }
+  spectrumRunning_ = shown && Playing();
   ShowSpectrumOrInformation();
+}
+
+void WindowPlayback::TickSpectrum() {
+  if (spectrumRunning_) RefreshSpectrum();
 }
 
 void WindowPlayback::RefreshSpectrum() {
@@ -478,7 +476,7 @@ void WindowPlayback::RefreshSpectrum() {
     view_.Spectrum1->SetLevels(spectrum_.Heard(), spectrum_.Incoming());
   } else if (!Playing()) {
     // The last of the sound is pictured; nothing comes until the next Play.
-    spectrumTimer_.stop();
+    spectrumRunning_ = false;
   }
   ShowSpectrumOrInformation();
 }

@@ -107,11 +107,15 @@ class WindowPlayback {
   // Lists the outputs in the Output menu, the chosen one checked.
   void ListOutputs();
 
-  // The information panel shows the spectrum of what is heard, about 30
-  // times a second while playing; stopped, the last picture of the open
+  // The information panel shows the spectrum of what is heard, a new
+  // picture on each of the window's ticks while playing; stopped, the last picture of the open
   // source stays, and before anything of it was heard, the file's
   // information does.
   void ShowSpectrum(bool shown);
+  // The window's tick: the newest picture, while playing. The tick that
+  // moves the position bar brings it, so the picture costs no wakeup and
+  // no showing of its own.
+  void TickSpectrum();
   // Shows the spectrum or the information, whichever is due now.
   void ShowSpectrumOrInformation();
   // A file was opened, the same one again included: its information shows
@@ -199,8 +203,8 @@ class WindowPlayback {
   HeardSpectrum spectrum_;
   // The source the picture is of.
   std::string spectrumSource_;
-  QTimer spectrumTimer_;
-  static constexpr int kSpectrumMilliseconds = 33;
+  // New pictures may come: from Play until the last of the sound is pictured.
+  bool spectrumRunning_ = false;
   // Two a pixel across the panel.
   static constexpr int kSpectrumBands = 96;
   // The chosen output the sound system took away; the default output plays

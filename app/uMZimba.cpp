@@ -243,6 +243,7 @@ void TFZimba::Timer1Timer() {
   // The reader moves a block at a time; what is heard moves on smoothly.
   if (playback_.Playing()) playback_.ShowPosition();
   opening_.RefreshOverview();
+  playback_.TickSpectrum();
   playback_.ShowSpectrumOrInformation();
   mediaPlayer_->Update();
   const int filterLamp = v.BlendBMP2->BlendRatio();

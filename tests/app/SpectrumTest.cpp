@@ -117,4 +117,57 @@ TEST_F(SpectrumTest, TurnedOnWhilePlayingItShowsAtOnce) {
   w.StopExecute();
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int Paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+};
+
+// Each picture shown costs a round trip to the display server, so levels
+// that move no line by a visible amount (a steady tone, silence) are not
+// shown again; any band that moves is.
+TEST_F(SpectrumTest, TheViewShowsAPictureOnlyWhenALineMoves) {
+  QWidget panel;
+  panel.resize(200, 140);
+  TSpectrumView view(&panel);
+  PaintCounter counter(&view);
+  panel.show();
+  std::vector<float> heard(96, -40.0f);
+  std::vector<float> incoming(96, -50.0f);
+  view.SetLevels(heard, incoming);
+  ASSERT_TRUE(PumpUntil([&] { return counter.Paints > 0; }, 1000));
+  Pump(50);
+  const int shown = counter.Paints;
+
+  const struct {
+    const char* What;
+    std::size_t Band;
+    float HeardChange;
+    float IncomingChange;
+    bool Shown;
+  } cases[] = {
+      {"the same levels", 0, 0.0f, 0.0f, false},          {"a change far under a pixel", 50, 0.01f, 0.0f, false},
+      {"a heard band up 3 dB", 50, 3.0f, 0.0f, true},     {"an incoming band down 3 dB", 10, 0.0f, -3.0f, true},
+      {"the highest band up 3 dB", 95, 3.0f, 0.0f, true},
+  };
+  int expected = shown;
+  for (const auto& c : cases) {
+    heard[c.Band] += c.HeardChange;
+    incoming[c.Band] += c.IncomingChange;
+    view.SetLevels(heard, incoming);
+    Pump(50);
+    expected += c.Shown ? 1 : 0;
+    EXPECT_EQ(counter.Paints, expected) << c.What;
+  }
+  const QImage picture = view.grab().toImage();
+  EXPECT_EQ(picture.size(), view.size()) << "a picture asked for is still drawn whole";
+}
+
 }  // namespace
