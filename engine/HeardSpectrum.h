@@ -18,8 +18,9 @@ class HeardSpectrum {
  public:
   // About 93 ms at 44100 Hz: 11 Hz between bins, fine enough for the bass.
   static constexpr int kFrames = 4096;
-  // How far a band falls per refresh when the sound in it goes.
-  static constexpr float kFallDecibels = 1.5f;
+  // How far a band falls per refresh when the sound in it goes: 45 dB a
+  // second at the window's 20 refreshes a second.
+  static constexpr float kFallDecibels = 2.25f;
 
   HeardSpectrum(const HeardTap& tap, int bands, double sampleRate);
 
