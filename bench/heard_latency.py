@@ -432,6 +432,17 @@ def first_window(levels, start, test):
     return next((w for w in range(start, min(start + 3 * RATE // WINDOW, len(levels))) if test(levels[w])), None)
 
 
+def silence_before(samples, frame, run=WINDOW):
+    """The first frame of the last run of `run` quiet frames before frame."""
+    quiet = 0
+    while frame > 0:
+        frame -= 1
+        quiet = quiet + 1 if abs(samples[frame]) <= SILENT else 0
+        if quiet == run:
+            return frame
+    return 0
+
+
 def print_times(name, times):
     print(f"per {name} (ms): " + " ".join(f"{v:.0f}" for v in times))
     if times:
@@ -463,9 +474,13 @@ def analyse_stop(out, wav):
             continue
         silent_times.append(ms(silent * WINDOW - k))
         sound_times.append(ms(sound * WINDOW - frame_at(play)))
-        # The sound between is digital silence, so its ends are exact.
-        resumed = next(f for f in range(sound * WINDOW - WINDOW, len(heard)) if abs(heard[f]) > SILENT)
-        end = next(f for f in range(resumed - 1, 0, -1) if abs(heard[f]) > SILENT) + 1
+        # The sound between is digital silence, so its ends are exact. The
+        # fade-in may have begun a window or more before its level counted
+        # as sound: the silence is found back from there as a run of quiet
+        # frames longer than noise ever gives.
+        quiet_from = silence_before(heard, sound * WINDOW)
+        resumed = next(f for f in range(quiet_from, len(heard)) if abs(heard[f]) > SILENT)
+        end = next(f for f in range(quiet_from - 1, 0, -1) if abs(heard[f]) > SILENT) + 1
         # The first sound after Play fades in; 10 ms into it the place is
         # clear. It is looked for a second either way of the end.
         after = Place(heard, source, resumed + PIECE, end + before.offset - resumed, RATE)
