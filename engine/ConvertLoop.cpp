@@ -76,8 +76,9 @@ class Pipeline {
 
   void Start() {
     reader_ = std::thread([this] { Read(); });
-    writer_ = std::thread([this] { Consume(sink_, written_); });
-    if (alongside_) observer_ = std::thread([this] { Consume(*alongside_, observed_); });
+    writer_ = std::thread([this] { Consume(sink_, written_, filterDone_, 1); });
+    if (alongside_)
+      observer_ = std::thread([this] { Consume(*alongside_, observed_, observeDue_, kObservedTogether); });
   }
 
   // Slot k once it is read; a failed write is raised here.
@@ -93,12 +94,16 @@ class Pipeline {
     return slots_[k % kSlots];
   }
 
-  void Filtered(std::uint64_t k) { Set(filtered_, k + 1, filterDone_); }
+  void Filtered(std::uint64_t k) {
+    Set(filtered_, k + 1, filterDone_);
+    if ((k + 1) % kObservedTogether == 0) observeDue_.notify_all();
+  }
 
   // After the last slot: waits for the writer to write everything
   // filtered, then raises what it met.
   void Finish() {
     Set(ending_, true, filterDone_);
+    observeDue_.notify_all();
     Join();
     if (writeError_) std::rethrow_exception(writeError_);
   }
@@ -107,6 +112,7 @@ class Pipeline {
   void Abandon() {
     Set(cancelled_, true, writeDone_);
     filterDone_.notify_all();
+    observeDue_.notify_all();
     Join();
   }
 
@@ -115,6 +121,11 @@ class Pipeline {
   // the disk takes the output, and a smaller ring (32 blocks) made the
   // filter wait for it, a fifth of the conversion's time.
   static constexpr std::uint64_t kSlots = 8;
+  // The consumer alongside (a meter) keeps up with ease: woken for four
+  // slots at a time rather than for each, it takes the processor from the
+  // filter a quarter as often, and still leaves half the ring to the
+  // reading.
+  static constexpr std::uint64_t kObservedTogether = 4;
 
   // Each stage waits on its own condition, so a change wakes only the
   // threads that wait for it.
@@ -165,12 +176,12 @@ class Pipeline {
   }
 
   // Hands each filtered slot to `sink`, counting in `done` the slots it has
-  // taken.
-  void Consume(BlockSink& sink, std::uint64_t& done) {
+  // taken; woken on `due` once `together` more slots are filtered.
+  void Consume(BlockSink& sink, std::uint64_t& done, std::condition_variable& due, std::uint64_t together) {
     for (std::uint64_t k = 0;; ++k) {
       {
         std::unique_lock lock(mutex_);
-        filterDone_.wait(lock, [&] { return cancelled_ || filtered_ > k || ending_; });
+        due.wait(lock, [&] { return cancelled_ || filtered_ >= k - k % together + together || ending_; });
         if (cancelled_ || filtered_ <= k) return;
       }
       const Slot& slot = slots_[k % kSlots];
@@ -183,8 +194,21 @@ class Pipeline {
         Set(writeError_, std::current_exception(), readDone_);
         return;
       }
-      Set(done, k + 1, writeDone_);
+      Taken(done, k + 1);
     }
+  }
+
+  // The reader waits for a slot every consumer is done with: a consumer
+  // that finishes ahead of the other frees nothing and wakes no one.
+  void Taken(std::uint64_t& done, std::uint64_t value) {
+    bool freed = false;
+    {
+      const std::lock_guard lock(mutex_);
+      const std::uint64_t before = Freed();
+      done = value;
+      freed = Freed() != before;
+    }
+    if (freed) writeDone_.notify_all();
   }
 
   TMWaveInFl& source_;
@@ -194,7 +218,8 @@ class Pipeline {
   std::vector<Slot> slots_;
   std::mutex mutex_;
   std::condition_variable readDone_;    // the filter waits on it
-  std::condition_variable filterDone_;  // the consumers wait on it
+  std::condition_variable filterDone_;  // the writer waits on it
+  std::condition_variable observeDue_;  // alongside_'s thread waits on it
   std::condition_variable writeDone_;   // the reader waits on it
   std::uint64_t read_ = 0;
   std::uint64_t filtered_ = 0;

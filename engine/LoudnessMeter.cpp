@@ -64,10 +64,19 @@ const KWeighting& Weighting() {
 // Both channels side by side; a mono source leaves the second at zero.
 using Doubles = double __attribute__((vector_size(16)));
 
+// The weighing runs on the samples as they are, not scaled to full scale
+// 1, which saves a multiplication a frame: its state and outputs are then
+// 32768 times as large, and the squares 2^30 times, all exactly, since the
+// scale is a power of two.
+constexpr double kSquareScale = 1.0 / (double{1 << 15} * double{1 << 15});
+// A state value this small is silence (see Weigh); scaled like the state.
+constexpr double kQuiet = 1e-100 * 32768;
+
 // The K-weighting over `frames` frames of `channels` (1 or 2) interleaved
 // samples: each value through the denominator, then the numerator, with the
-// last four denominator values of each channel (newest first), which it
-// moves on. Returns the sum of the squared outputs of both channels. Each
+// last four denominator values of each channel (newest first, at the
+// samples' scale), which it moves on. Returns the sum of the squared outputs
+// of both channels, at full scale 1. Each
 // value waits on the one before: the newest comes in last, so that only one
 // step waits for it. With fused multiply-adds that step takes half as long;
 // the two forms differ in the last bits, some 1e-15 of a LU.
@@ -82,7 +91,7 @@ double PlainWeighing(const std::int16_t* frames, std::size_t count, int channels
   const bool stereo = channels == 2;
   for (std::size_t i = 0; i < count; ++i) {
     const std::int16_t* frame = frames + i * static_cast<std::size_t>(channels);
-    const Doubles x = Doubles{double(frame[0]), stereo ? double(frame[1]) : 0.0} / 32768.0;
+    const Doubles x = Doubles{double(frame[0]), stereo ? double(frame[1]) : 0.0};
     const Doubles v0 = (x - k.a[4] * v4 - k.a[3] * v3 - k.a[2] * v2) - k.a[1] * v1;
     const Doubles y = k.b[0] * v0 + k.b[1] * v1 + k.b[2] * v2 + k.b[3] * v3 + k.b[4] * v4;
     sum += y * y;
@@ -92,12 +101,13 @@ double PlainWeighing(const std::int16_t* frames, std::size_t count, int channels
     v1 = v0;
   }
   for (int c = 0; c < 2; ++c) v[static_cast<std::size_t>(c)] = {v1[c], v2[c], v3[c], v4[c]};
-  return sum[0] + sum[1];
+  return (sum[0] + sum[1]) * kSquareScale;
 }
 
 // Two stretches at once, four lanes: the left and right of stretch a, then
-// of stretch b, each with its own state (newest first, lanes as above).
-// Adds the squared outputs of each stretch to `sumA` and `sumB`.
+// of stretch b, each with its own state (newest first, lanes and scale as
+// above). Adds the squared outputs of each stretch, at full scale 1, to
+// `sumA` and `sumB`.
 struct LaneStates {
   alignas(32) double v[4][4];  // [age][lane]
 };
@@ -110,7 +120,6 @@ struct LaneStates {
                 a4 = _mm256_set1_pd(k.a[4]);
   const __m256d b0 = _mm256_set1_pd(k.b[0]), b1 = _mm256_set1_pd(k.b[1]), b2 = _mm256_set1_pd(k.b[2]),
                 b3 = _mm256_set1_pd(k.b[3]), b4 = _mm256_set1_pd(k.b[4]);
-  const __m256d scale = _mm256_set1_pd(1.0 / 32768);
   __m256d v1 = _mm256_load_pd(state.v[0]), v2 = _mm256_load_pd(state.v[1]), v3 = _mm256_load_pd(state.v[2]),
           v4 = _mm256_load_pd(state.v[3]);
   __m256d sum = _mm256_setzero_pd();
@@ -123,7 +132,7 @@ struct LaneStates {
       pairA = static_cast<std::uint16_t>(a[i]);
       pairB = static_cast<std::uint16_t>(b[i]);
     }
-    const __m256d x = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_set_epi32(0, 0, pairB, pairA))), scale);
+    const __m256d x = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_set_epi32(0, 0, pairB, pairA)));
     __m256d t = _mm256_fnmadd_pd(a4, v4, x);
     t = _mm256_fnmadd_pd(a3, v3, t);
     t = _mm256_fnmadd_pd(a2, v2, t);
@@ -145,8 +154,8 @@ struct LaneStates {
   _mm256_store_pd(state.v[3], v4);
   alignas(32) double lanes[4];
   _mm256_store_pd(lanes, sum);
-  sumA += lanes[0] + lanes[1];
-  sumB += lanes[2] + lanes[3];
+  sumA += (lanes[0] + lanes[1]) * kSquareScale;
+  sumB += (lanes[2] + lanes[3]) * kSquareScale;
 }
 
 // One stretch through the wide kernel, its second pair of lanes idle.
@@ -283,7 +292,7 @@ void LoudnessMeter::WeighKept() {
     if (framesInSubBlock_ == kSubBlockFrames) SubBlockDone();
     // As in Weigh: silence must not decay into subnormal numbers.
     for (auto& age : state.v) {
-      for (double& v : age) v = std::abs(v) < 1e-100 ? 0 : v;
+      for (double& v : age) v = std::abs(v) < kQuiet ? 0 : v;
     }
   }
   for (std::size_t p = 0; p <= partCount && p < parts.size(); ++p) {
@@ -311,7 +320,7 @@ void LoudnessMeter::Weigh(const std::int16_t* frames, std::size_t count) {
       // A value this small is silence; left alone it would decay into
       // subnormal numbers, which the processor handles many times slower.
       for (auto& channel : history_) {
-        for (double& v : channel) v = std::abs(v) < 1e-100 ? 0 : v;
+        for (double& v : channel) v = std::abs(v) < kQuiet ? 0 : v;
       }
     }
   }

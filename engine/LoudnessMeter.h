@@ -58,7 +58,8 @@ class LoudnessMeter {
 
   int channels_;
   Extent extent_;
-  // The K-weighting filter's state per channel (at most two), newest first.
+  // The K-weighting filter's state per channel (at most two), newest first,
+  // at the samples' scale.
   std::array<std::array<double, 4>, 2> history_{};
   double energy_ = 0;  // of the sub-block under way, channels summed
   int framesInSubBlock_ = 0;

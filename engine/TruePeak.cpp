@@ -40,6 +40,17 @@ const PhaseTable& Phases() {
   return table;
 }
 
+// How far above its largest input magnitude, in integer steps, an output
+// may lie.
+float Reach() { return Phases().bound / 32768; }
+
+// Whether the outputs of a group may pass `floor`: they look at most eleven
+// samples back, so at the group's own samples and those of the group
+// before (or the history, for the first).
+bool MayPass(const std::int32_t* groupPeaks, std::size_t group, float reach, float floor) {
+  return static_cast<float>(std::max(groupPeaks[group], groupPeaks[group + 1])) * reach > floor;
+}
+
 using Floats = float __attribute__((vector_size(32)));
 constexpr std::size_t kGroup = TruePeakMeter::kGroup;
 
@@ -70,7 +81,7 @@ float ScalarPeak(const PhaseTable& k, const float* x, std::size_t from, std::siz
 float BetweenSamplePeak(const float* x, std::size_t count, const std::int32_t* groupPeaks, float floor) {
   using Ints = std::int32_t __attribute__((vector_size(32)));
   const PhaseTable& k = Phases();
-  const float reach = k.bound / 32768;
+  const float reach = Reach();
   constexpr int kHalf = kTaps / 2;
   Floats top = {};
   std::size_t i = 0;
@@ -81,10 +92,7 @@ float BetweenSamplePeak(const float* x, std::size_t count, const std::int32_t* g
     top = magnitude > top ? magnitude : top;
   };
   for (; i + kGroup <= count; i += kGroup) {
-    // Sixteen outputs look at most eleven samples back: the group before
-    // and their own. Where those are quiet enough, so are the outputs.
-    const std::size_t g = i / kGroup;
-    if (static_cast<float>(std::max(groupPeaks[g], groupPeaks[g + 1])) * reach <= floor) continue;
+    if (!MayPass(groupPeaks, i / kGroup, reach, floor)) continue;
     const auto at = static_cast<std::ptrdiff_t>(i);
     // Of the first and the second eight outputs (a, b), phases 1 to 3, the
     // first and the second half of the taps (0, 1).
@@ -153,38 +161,16 @@ void TruePeakMeter::Add(const std::int16_t* frames, std::size_t count) {
 
 namespace {
 
-// Both channels apart at once, as floats of full scale 1; then the largest
-// magnitude of each group of frames, of both channels together (which
-// costs a little skipping and saves a pass), from the smallest and the
-// largest integer, which vectorizes where a magnitude would not.
+// The largest magnitude of each whole group of frames, of both channels
+// together (which costs a little skipping and saves a pass), and of all the
+// frames; from the smallest and the largest integer, which vectorizes where
+// a magnitude would not.
 template <int kChannels>
-[[gnu::always_inline]] inline void Spread(const std::int16_t* frames, std::size_t count, float* const (&to)[2],
-                                          std::int32_t* groups, std::int32_t& peak) {
-  std::size_t at = 0;
-  if constexpr (kChannels == 2) {
-    // Eight frames at a time, parted by a shuffle: the compiler leaves the
-    // strided loop below a sample at a time, a third of the measuring.
-    using Shorts = std::int16_t __attribute__((vector_size(16)));
-    using Eight = float __attribute__((vector_size(32)));
-    using Halves = std::int32_t __attribute__((vector_size(32)));
-    for (; at + 8 <= count; at += 8) {
-      Shorts a, b;
-      std::memcpy(&a, frames + 2 * at, sizeof a);
-      std::memcpy(&b, frames + 2 * at + 8, sizeof b);
-      const Shorts left = __builtin_shuffle(a, b, Shorts{0, 2, 4, 6, 8, 10, 12, 14});
-      const Shorts right = __builtin_shuffle(a, b, Shorts{1, 3, 5, 7, 9, 11, 13, 15});
-      const Eight l = __builtin_convertvector(__builtin_convertvector(left, Halves), Eight) * (1.0f / 32768);
-      const Eight r = __builtin_convertvector(__builtin_convertvector(right, Halves), Eight) * (1.0f / 32768);
-      std::memcpy(to[0] + at, &l, sizeof l);
-      std::memcpy(to[1] + at, &r, sizeof r);
-    }
-  }
-  for (std::size_t i = at; i < count; ++i) {
-    for (int c = 0; c < kChannels; ++c) to[c][i] = static_cast<float>(frames[i * kChannels + c]) * (1.0f / 32768);
-  }
-  const auto magnitude = [frames](std::size_t from, std::size_t to_) [[gnu::always_inline]] {
+[[gnu::always_inline]] inline void Measure(const std::int16_t* frames, std::size_t count, std::int32_t* groups,
+                                           std::int32_t& peak) {
+  const auto magnitude = [frames](std::size_t from, std::size_t to) [[gnu::always_inline]] {
     std::int16_t low = 0, high = 0;
-    for (std::size_t i = from * kChannels; i < to_ * kChannels; ++i) {
+    for (std::size_t i = from * kChannels; i < to * kChannels; ++i) {
       low = std::min(low, frames[i]);
       high = std::max(high, frames[i]);
     }
@@ -198,17 +184,58 @@ template <int kChannels>
   peak = std::max(peak, magnitude(i, count));
 }
 
-// Both layouts, compiled again for processors with AVX2, where the
-// conversion takes a third of the time.
+// Frames [from, to) apart, as floats of full scale 1, to the same places of
+// each channel's row.
+template <int kChannels>
+[[gnu::always_inline]] inline void Spread(const std::int16_t* frames, std::size_t from, std::size_t to,
+                                          float* const (&rows)[2]) {
+  std::size_t at = from;
+  if constexpr (kChannels == 2) {
+    // Eight frames at a time, parted by a shuffle: the compiler leaves the
+    // strided loop below a sample at a time.
+    using Shorts = std::int16_t __attribute__((vector_size(16)));
+    using Eight = float __attribute__((vector_size(32)));
+    using Halves = std::int32_t __attribute__((vector_size(32)));
+    for (; at + 8 <= to; at += 8) {
+      Shorts a, b;
+      std::memcpy(&a, frames + 2 * at, sizeof a);
+      std::memcpy(&b, frames + 2 * at + 8, sizeof b);
+      const Shorts left = __builtin_shuffle(a, b, Shorts{0, 2, 4, 6, 8, 10, 12, 14});
+      const Shorts right = __builtin_shuffle(a, b, Shorts{1, 3, 5, 7, 9, 11, 13, 15});
+      const Eight l = __builtin_convertvector(__builtin_convertvector(left, Halves), Eight) * (1.0f / 32768);
+      const Eight r = __builtin_convertvector(__builtin_convertvector(right, Halves), Eight) * (1.0f / 32768);
+      std::memcpy(rows[0] + at, &l, sizeof l);
+      std::memcpy(rows[1] + at, &r, sizeof r);
+    }
+  }
+  for (std::size_t i = at; i < to; ++i) {
+    for (int c = 0; c < kChannels; ++c) rows[c][i] = static_cast<float>(frames[i * kChannels + c]) * (1.0f / 32768);
+  }
+}
+
+// Both layouts, compiled again for processors with AVX2, where they take a
+// third of the time.
 #if defined(__x86_64__) && !defined(RUVOWF_PORTABLE_KERNELS)
 [[gnu::target_clones("arch=x86-64-v3", "default")]]
 #endif
-void SpreadFrames(const std::int16_t* frames, std::size_t count, int channels, float* const (&to)[2],
-                  std::int32_t* groups, std::int32_t& peak) {
+void MeasureFrames(const std::int16_t* frames, std::size_t count, int channels, std::int32_t* groups,
+                   std::int32_t& peak) {
   if (channels == 2) {
-    Spread<2>(frames, count, to, groups, peak);
+    Measure<2>(frames, count, groups, peak);
   } else {
-    Spread<1>(frames, count, to, groups, peak);
+    Measure<1>(frames, count, groups, peak);
+  }
+}
+
+#if defined(__x86_64__) && !defined(RUVOWF_PORTABLE_KERNELS)
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+void SpreadFrames(const std::int16_t* frames, std::size_t from, std::size_t to, int channels,
+                  float* const (&rows)[2]) {
+  if (channels == 2) {
+    Spread<2>(frames, from, to, rows);
+  } else {
+    Spread<1>(frames, from, to, rows);
   }
 }
 
@@ -225,12 +252,34 @@ void TruePeakMeter::AddPart(const std::int16_t* frames, std::size_t count) {
     }
   }
   groupPeaks_[0] = history;
-  SpreadFrames(frames, count, channels_, x, groupPeaks_.data() + 1, samplePeak_);
+  MeasureFrames(frames, count, channels_, groupPeaks_.data() + 1, samplePeak_);
+  // Only the samples the kernel reads are made floats: on music most groups
+  // cannot raise the peak, and parting every frame took longer than the
+  // kernel. A group of outputs reads its own frames and the group before
+  // (or the history); the frames after the last whole group are always
+  // computed, and the last of all become the next part's history. The
+  // second channel's floor is at least the first's, so it reads no more.
+  const float floor = std::max(peak_, samplePeak_ / 32768.0f);
+  const std::size_t whole = count / kGroup;
+  const float reach = Reach();
+  const auto read = [&](std::size_t g) { return g < whole && MayPass(groupPeaks_.data(), g, reach, floor); };
+  std::size_t from = 0;  // of a stretch of groups to part
+  bool readsThis = read(0);
+  for (std::size_t g = 0; g < whole; ++g) {
+    const bool readsNext = read(g + 1);
+    const bool part = readsThis || readsNext || g + 1 == whole;
+    readsThis = readsNext;
+    if (!part) {
+      if (from < g) SpreadFrames(frames, from * kGroup, g * kGroup, channels_, x);
+      from = g + 1;
+    }
+  }
+  SpreadFrames(frames, from * kGroup, count, channels_, x);
   for (int c = 0; c < channels_; ++c) {
     auto& samples = samples_[static_cast<std::size_t>(c)];
     // Only what could raise the result is computed.
-    const float floor = std::max(peak_, samplePeak_ / 32768.0f);
-    peak_ = std::max(peak_, BetweenSamplePeak(x[c], count, groupPeaks_.data(), floor));
+    const float channelFloor = std::max(peak_, samplePeak_ / 32768.0f);
+    peak_ = std::max(peak_, BetweenSamplePeak(x[c], count, groupPeaks_.data(), channelFloor));
     // The last samples are the next part's history.
     std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(count), kHistory, samples.begin());
   }

@@ -27,7 +27,8 @@ class TruePeakMeter {
   void AddPart(const std::int16_t* frames, std::size_t count);
 
   int channels_;
-  // Per channel: the kTaps - 1 samples before the part, then the part.
+  // Per channel: the kTaps - 1 samples before the part, then the part,
+  // where the kernel reads it.
   std::array<std::array<float, kTaps - 1 + kMaxFrames>, 2> samples_{};
   // The largest magnitude of the history, then of each group, of both
   // channels.

@@ -248,6 +248,42 @@ TEST_F(ConvertLoopTest, ReadErrorEndsTheLoopAndKeepsWhatWasWritten) {
   EXPECT_EQ(Written(), Ramp(2 * 2048));
 }
 
+// The consumer alongside the writer (a meter) is woken for several slots
+// of 16 blocks at a time: whatever the length, it takes every block the
+// writer takes, in order, the last slots too; a stop ends it with the loop.
+TEST_F(ConvertLoopTest, TheConsumerAlongsideTakesEveryBlockTheWriterTakes) {
+  class RecordingSink : public BlockSink {
+   public:
+    int Channels() const override { return 2; }
+    void Write(const std::int16_t* block, int frames) override {
+      samples.insert(samples.end(), block, block + 2 * std::max(frames, 0));
+    }
+    void Discard() override {}
+    std::vector<std::int16_t> samples;
+  };
+  constexpr std::size_t kSlotFrames = 16 * 2048;
+  PassThrough();
+  for (const std::size_t frames : {std::size_t{0}, std::size_t{2048}, kSlotFrames, 3 * kSlotFrames + 5, 4 * kSlotFrames,
+                                   5 * kSlotFrames, 9 * kSlotFrames + 1}) {
+    SCOPED_TRACE(frames);
+    const std::vector<std::int16_t> source = Ramp(2 * frames, -30000, 7);
+    MemorySource input(source, 2, journal);
+    OpenWriter(2);
+    WriterSink written(writer);
+    RecordingSink alongside;
+    EXPECT_TRUE(ConvertLoop(input, filter, written, {}, &alongside));
+    EXPECT_EQ(alongside.samples, source);
+    EXPECT_EQ(Written(), source);
+  }
+  MemorySource input(Ramp(2 * 10 * kSlotFrames), 2, journal);
+  OpenWriter(2);
+  WriterSink written(writer);
+  RecordingSink alongside;
+  EXPECT_TRUE(ConvertLoop(input, filter, written, JournalHooks(true), &alongside));
+  EXPECT_LE(alongside.samples.size(), 2 * kSlotFrames);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("out.wav")));
+}
+
 TEST_F(ConvertLoopTest, ConvertsAWaveFileReadFromDisk) {
   PassThrough();
   const std::vector<std::int16_t> samples = Ramp(2 * 3000, 100, 13);

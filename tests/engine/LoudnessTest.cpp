@@ -211,6 +211,56 @@ TEST(TruePeak, TheKernelSkipsOnlyWhatCannotCount) {
   }
 }
 
+// The meter reads only the groups that may raise its peak, and parts into
+// floats only the frames those groups read. However the frames are handed
+// over, it must find the peak that computing everything finds: here after a
+// loud lone sample, frames whose samples all stay under it but whose wave
+// between them rises above it (a quarter of the rate, sampled 45 degrees
+// off its crests), among louder and quieter noise and silence, in both
+// layouts.
+TEST(TruePeak, TheMeterFindsWhatComputingEverythingFinds) {
+  constexpr std::size_t kHistory = TruePeakMeter::kTaps - 1;
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> noise(-32768, 32767);
+  for (const int channels : {1, 2}) {
+    std::vector<std::int16_t> samples;
+    const auto frame = [&](int value) { samples.insert(samples.end(), std::size_t(channels), std::int16_t(value)); };
+    // Each round's crests rise above everything before them, the noise
+    // (a third of full scale at most) stays under them.
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 300 + 37 * round; ++i) frame(0);
+      const int crest = 12000 + 1500 * round;
+      frame(crest + 4000);
+      for (int i = 0; i < 200 + 5 * round; ++i) frame(noise(random) / 40);
+      // Crests of sqrt(2) times the samples between them.
+      for (int i = 0; i < 40; ++i) frame((i / 2) % 2 ? -crest : crest);
+      for (int i = 0; i < 5000; ++i) frame(noise(random) / ((i / 700) % 2 ? 3 : 50));
+    }
+    const std::size_t frames = samples.size() / std::size_t(channels);
+    // Every channel through the plain form, which computes everything.
+    float expected = 0;
+    for (int c = 0; c < channels; ++c) {
+      std::vector<float> x(kHistory);
+      for (std::size_t i = 0; i < frames; ++i) {
+        const float value = float(samples[i * std::size_t(channels) + std::size_t(c)]) / 32768;
+        x.push_back(value);
+        expected = std::max(expected, std::abs(value));
+      }
+      expected = std::max(expected, BetweenSamplePeakPortable(x.data() + kHistory, frames));
+    }
+    ASSERT_GT(expected, 19000.0f / 32768);
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{11}, std::size_t{16}, std::size_t{27},
+                                    std::size_t{2048}, std::size_t{4096 + 5}, frames}) {
+      SCOPED_TRACE(testing::Message() << channels << " channels, chunks of " << chunk);
+      TruePeakMeter meter(channels);
+      for (std::size_t at = 0; at < frames; at += chunk) {
+        meter.Add(samples.data() + at * std::size_t(channels), std::min(chunk, frames - at));
+      }
+      EXPECT_NEAR(meter.Peak(), expected, 1e-6);
+    }
+  }
+}
+
 // ---- Through the engine ----
 
 class LoudnessGoalTest : public EngineFixture {
