@@ -218,8 +218,24 @@ TEST(TruePeak, TheKernelSkipsOnlyWhatCannotCount) {
 // between them rises above it (a quarter of the rate, sampled 45 degrees
 // off its crests), among louder and quieter noise and silence, in both
 // layouts.
-TEST(TruePeak, TheMeterFindsWhatComputingEverythingFinds) {
+// Every channel through the plain form, which computes everything.
+float PlainTruePeak(const std::vector<std::int16_t>& samples, int channels) {
   constexpr std::size_t kHistory = TruePeakMeter::kTaps - 1;
+  const std::size_t frames = samples.size() / std::size_t(channels);
+  float peak = 0;
+  for (int c = 0; c < channels; ++c) {
+    std::vector<float> x(kHistory);
+    for (std::size_t i = 0; i < frames; ++i) {
+      const float value = float(samples[i * std::size_t(channels) + std::size_t(c)]) / 32768;
+      x.push_back(value);
+      peak = std::max(peak, std::abs(value));
+    }
+    peak = std::max(peak, BetweenSamplePeakPortable(x.data() + kHistory, frames));
+  }
+  return peak;
+}
+
+TEST(TruePeak, TheMeterFindsWhatComputingEverythingFinds) {
   std::mt19937 random(5);
   std::uniform_int_distribution<int> noise(-32768, 32767);
   for (const int channels : {1, 2}) {
@@ -237,17 +253,7 @@ TEST(TruePeak, TheMeterFindsWhatComputingEverythingFinds) {
       for (int i = 0; i < 5000; ++i) frame(noise(random) / ((i / 700) % 2 ? 3 : 50));
     }
     const std::size_t frames = samples.size() / std::size_t(channels);
-    // Every channel through the plain form, which computes everything.
-    float expected = 0;
-    for (int c = 0; c < channels; ++c) {
-      std::vector<float> x(kHistory);
-      for (std::size_t i = 0; i < frames; ++i) {
-        const float value = float(samples[i * std::size_t(channels) + std::size_t(c)]) / 32768;
-        x.push_back(value);
-        expected = std::max(expected, std::abs(value));
-      }
-      expected = std::max(expected, BetweenSamplePeakPortable(x.data() + kHistory, frames));
-    }
+    const float expected = PlainTruePeak(samples, channels);
     ASSERT_GT(expected, 19000.0f / 32768);
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{11}, std::size_t{16}, std::size_t{27},
                                     std::size_t{2048}, std::size_t{4096 + 5}, frames}) {
@@ -258,6 +264,36 @@ TEST(TruePeak, TheMeterFindsWhatComputingEverythingFinds) {
       }
       EXPECT_NEAR(meter.Peak(), expected, 1e-6);
     }
+  }
+}
+
+// The meter keeps its samples from one part to the next in the same rows
+// and makes floats only of the groups it reads and of the group before
+// each, which a read group looks back into: were that one left out, a loud
+// group after a quiet one would be read against a louder part's samples
+// still in the rows. Short parts of loud, quiet and silent groups at random
+// catch it.
+TEST(TruePeak, ALoudGroupAfterAQuietOneReadsItsOwnPartsSamplesBeforeIt) {
+  constexpr std::size_t kGroup = TruePeakMeter::kGroup;
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> full(-32768, 32767);
+  std::uniform_int_distribution<int> kind(0, 2);
+  for (int trial = 0; trial < 400; ++trial) {
+    const int channels = 1 + trial % 2;
+    const std::size_t part = kGroup * std::size_t(2 + trial % 3);
+    std::vector<std::int16_t> samples;
+    for (std::size_t group = 0; group < 8 * part / kGroup; ++group) {
+      const int loudness = kind(random);
+      for (std::size_t i = 0; i < kGroup * std::size_t(channels); ++i) {
+        samples.push_back(std::int16_t(loudness == 0 ? 0 : full(random) / (loudness == 1 ? 64 : 1)));
+      }
+    }
+    TruePeakMeter meter(channels);
+    const std::size_t frames = samples.size() / std::size_t(channels);
+    for (std::size_t at = 0; at < frames; at += part) {
+      meter.Add(samples.data() + at * std::size_t(channels), std::min(part, frames - at));
+    }
+    ASSERT_NEAR(meter.Peak(), PlainTruePeak(samples, channels), 1e-6) << "trial " << trial;
   }
 }
 
