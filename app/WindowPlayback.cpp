@@ -133,7 +133,7 @@ void WindowPlayback::MWaveOut1NewData(TMWaveS& Sender, std::int32_t Siz, TMWaveH
   const WaveDevice* device = MWaveOut1.DeviceHandle();
   const bool starved = device && device->Starvations() > 0;
   calmFrames_ = starved ? 0 : calmFrames_ + Siz;
-  if (StarvingAgain() && pieceFrames_ < kLargestPieceFrames && !growing_) {
+  if (StarvingAgain() && bufferFrames_ < kLargestBufferFrames && !growing_) {
     growing_ = true;
     QTimer::singleShot(0, &messages_.Window(), [this] { GrowBuffer(); });
   }
@@ -189,22 +189,22 @@ bool WindowPlayback::StarvingAgain() {
 void WindowPlayback::GrowBuffer() {
   growing_ = false;
   if (!Playing() || model_.Busy()) return;
-  // The device's own choice is 1024 frames at 44100 Hz.
-  pieceFrames_ = pieceFrames_ == 0 ? 2048 : 2 * pieceFrames_;
-  MWaveOut1.SetPieceFrames(pieceFrames_);
+  // The device's own choice is about 25 ms, 1102 frames at 44100 Hz.
+  bufferFrames_ = bufferFrames_ == 0 ? 2048 : 2 * bufferFrames_;
+  MWaveOut1.SetBufferFrames(bufferFrames_);
   calmFrames_ = 0;
   recentStarvations_ = 0;
   StopAndWait();
   PlayStart();
   view_.SetMessageText(tr("The sound system could not keep up; playing with a buffer of %1 ms.")
-                           .arg(pieceFrames_ * 1000 / std::max<std::uint32_t>(MWaveOut1.SamplesPerSec(), 1)));
+                           .arg(bufferFrames_ * 1000 / std::max<std::uint32_t>(MWaveOut1.SamplesPerSec(), 1)));
 }
 
 void WindowPlayback::SettleBuffer() {
   const std::int64_t calm = std::exchange(calmFrames_, 0);
-  if (pieceFrames_ == 0 || calm < kSettleSeconds * std::int64_t{MWaveOut1.SamplesPerSec()}) return;
-  pieceFrames_ = pieceFrames_ > 2048 ? pieceFrames_ / 2 : 0;
-  MWaveOut1.SetPieceFrames(pieceFrames_);
+  if (bufferFrames_ == 0 || calm < kSettleSeconds * std::int64_t{MWaveOut1.SamplesPerSec()}) return;
+  bufferFrames_ = bufferFrames_ > 2048 ? bufferFrames_ / 2 : 0;
+  MWaveOut1.SetBufferFrames(bufferFrames_);
 }
 
 void WindowPlayback::ShowClipsHeard() {

@@ -144,10 +144,10 @@ class WindowPlayback {
   // system (that a larger buffer would not have helped) does not do.
   bool StarvingAgain();
   // The sound system keeps running dry: playback goes on from where it is
-  // with pieces twice as large, up to kLargestPieceFrames, and says so.
+  // with a buffer twice as large, up to kLargestBufferFrames, and says so.
   void GrowBuffer();
   // A busy spell passes: a Play after kSettleSeconds played without
-  // starving tries pieces half as large, down to the device's own choice.
+  // starving tries a buffer half as large, down to the device's own choice.
   void SettleBuffer();
 
   // Where the device's pieces go to be shaped: the late stage, told of each
@@ -183,9 +183,10 @@ class WindowPlayback {
   QElapsedTimer seekWait_;
   // How long a stop or a seek waits for the sound to fade out.
   static constexpr int kStopWaitMilliseconds = 120;
-  // The device's pieces: its own choice (about 20 ms) until it starves.
-  static constexpr std::uint32_t kLargestPieceFrames = 4096;
-  std::uint32_t pieceFrames_ = 0;
+  // The sound system's buffer: the device's own choice (about 25 ms) until
+  // it starves.
+  static constexpr std::uint32_t kLargestBufferFrames = 4096;
+  std::uint32_t bufferFrames_ = 0;
   bool growing_ = false;
   static constexpr std::int64_t kSettleSeconds = 30;
   static constexpr int kStarvationSeconds = 10;

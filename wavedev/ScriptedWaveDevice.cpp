@@ -7,7 +7,7 @@ std::int32_t ScriptedWaveDevice::Open(std::uint32_t deviceId, const WaveFormat& 
   target_ = &target;
   deviceId_ = deviceId;
   format_ = format;
-  openedPieceFrames_ = PieceFrames();
+  openedBufferFrames_ = BufferFrames();
   Starved = 0;
   return kWaveOk;
 }

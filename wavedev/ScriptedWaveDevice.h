@@ -31,8 +31,8 @@ class ScriptedWaveDevice final : public WaveDevice {
   bool Lost() const override { return IsOpen() && Gone; }
   std::vector<std::string> OutputNames() override { return Outputs; }
   std::uint32_t Starvations() const override { return Starved; }
-  // The piece frames asked for at the last Open.
-  std::uint32_t OpenedPieceFrames() const { return openedPieceFrames_; }
+  // The buffer frames asked for at the last Open.
+  std::uint32_t OpenedBufferFrames() const { return openedBufferFrames_; }
   // What OutputNames answers.
   std::vector<std::string> Outputs;
 
@@ -66,7 +66,7 @@ class ScriptedWaveDevice final : public WaveDevice {
   WaveNotifyTarget* target_ = nullptr;
   std::uint32_t deviceId_ = 0;
   WaveFormat format_;
-  std::uint32_t openedPieceFrames_ = 0;
+  std::uint32_t openedBufferFrames_ = 0;
   std::deque<WaveHeader*> queue_;
   std::vector<Written> writeLog_;
   std::vector<std::vector<std::byte>> playedLog_;

@@ -18,10 +18,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "CallbackPace.h"
 
 namespace {
 
@@ -106,16 +109,67 @@ class SdlDeviceLock {
   SDL_AudioDeviceID id_;
 };
 
-// About 20 ms per callback (1024 frames at 44100 Hz): the sound is shaped
-// as the callback copies it, so what the sliders set is heard after one
-// callback and the sound system's own buffer, which SDL asks to be about
-// as long. Pieces of 512 frames left PulseAudio with 9 ms, which a busy
-// machine did not always refill in time.
-Uint16 CallbackFrames(std::uint32_t samplesPerSec) {
+// How a device's delay is split between SDL's callback and the sound
+// system's own buffer. The sound is shaped as the callback copies it, so
+// what the sliders set is heard after up to one callback and then the
+// buffer.
+struct DeviceTiming {
+  Uint16 CallbackFrames = 0;
+  // What PulseAudio is asked to hold; 0 for drivers that keep no buffer
+  // of their own beside the callback's.
+  std::uint32_t ServerMilliseconds = 0;
+};
+
+// The PulseAudio buffer a device holds unless a larger one was asked for.
+// The server asks for more when a quarter of it has played, so half of it
+// is left for the callback's thread to come late by: about what 1024
+// frames a callback gave, at a quarter of the wait in SDL.
+constexpr std::uint32_t kServerMilliseconds = 25;
+
+// SDL's PulseAudio driver asks the server for a buffer of exactly one
+// callback, and mixes the next callback as soon as the last one is
+// written: large callbacks mean a long wait in SDL, small ones a buffer
+// the server cannot keep full. So the callbacks are about 6 ms (256 frames
+// at 44100 Hz), and the buffer is asked of the server directly, by the
+// setting libpulse reads when a stream connects. Other drivers keep the
+// callback as the buffer: about 20 ms (1024 frames at 44100 Hz) unless
+// more was asked for.
+DeviceTiming TimingFor(const char* driver, std::uint32_t samplesPerSec, std::uint32_t bufferFrames) {
+  if (driver && std::strcmp(driver, "pulseaudio") == 0) {
+    Uint16 frames = 64;
+    while (frames < 1024 && frames * 2u * 1000u <= samplesPerSec * 6u) frames = static_cast<Uint16>(frames * 2);
+    const std::uint32_t asked =
+        bufferFrames > 0 ? static_cast<std::uint32_t>((std::uint64_t{bufferFrames} * 1000 + samplesPerSec - 1) / samplesPerSec)
+                         : kServerMilliseconds;
+    return {frames, std::max(asked, kServerMilliseconds)};
+  }
+  if (bufferFrames > 0) return {static_cast<Uint16>(std::min<std::uint32_t>(bufferFrames, 32768)), 0};
   Uint16 frames = 256;
   while (frames < 4096 && frames * 50u < samplesPerSec) frames = static_cast<Uint16>(frames * 2);
-  return frames;
+  return {frames, 0};
 }
+
+// libpulse's own setting for the buffer of a stream, set while SDL
+// connects one and taken away again, so that programs started from the
+// window do not inherit it. A value the user set stays as it is. Devices
+// are opened on one thread, and nothing else of the program's reads the
+// environment while it does.
+class ServerBufferRequest {
+ public:
+  explicit ServerBufferRequest(std::uint32_t milliseconds) {
+    if (milliseconds == 0 || std::getenv(kName)) return;
+    set_ = setenv(kName, std::to_string(milliseconds).c_str(), 0) == 0;
+  }
+  ServerBufferRequest(const ServerBufferRequest&) = delete;
+  ServerBufferRequest& operator=(const ServerBufferRequest&) = delete;
+  ~ServerBufferRequest() {
+    if (set_) unsetenv(kName);
+  }
+
+ private:
+  static constexpr const char* kName = "PULSE_LATENCY_MSEC";
+  bool set_ = false;
+};
 
 class SdlWaveDevice final : public WaveDevice {
  public:
@@ -143,36 +197,46 @@ class SdlWaveDevice final : public WaveDevice {
       }
       name = SDL_GetAudioDeviceName(static_cast<int>(deviceId), 0);
     }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const DeviceTiming timing = TimingFor(driver, format.SamplesPerSec, BufferFrames());
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(format.SamplesPerSec);
     wanted.format = format.BitsPerSample == 16 ? AUDIO_S16LSB : AUDIO_U8;
     wanted.channels = static_cast<Uint8>(format.Channels);
-    wanted.samples = PieceFrames() > 0 ? static_cast<Uint16>(std::min<std::uint32_t>(PieceFrames(), 32768))
-                                       : CallbackFrames(format.SamplesPerSec);
+    wanted.samples = timing.CallbackFrames;
     wanted.callback = &SdlWaveDevice::Callback;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
-    // No allowed changes: SDL converts to whatever the hardware takes.
-    SdlAudioDeviceId device(SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0));
+    SdlAudioDeviceId device;
+    {
+      const ServerBufferRequest request(timing.ServerMilliseconds);
+      // No allowed changes: SDL converts to whatever the hardware takes.
+      device = SdlAudioDeviceId(SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0));
+    }
     if (!device) {
       lastError_ = SDL_GetError();
       return kWaveError;
     }
     target_ = &target;
     silence_ = obtained.silence;
-    periodMilliseconds_ = obtained.freq > 0 ? static_cast<Uint64>(obtained.samples) * 1000u / obtained.freq : 0;
+    const Uint64 rate = obtained.freq > 0 ? static_cast<Uint64>(obtained.freq) : 1;
+    periodMilliseconds_ = obtained.samples * Uint64{1000} / rate;
+    // Silence for as long as the sound system holds, and a little more.
+    silentCallbacksBeforeClose_ =
+        3 + static_cast<int>(timing.ServerMilliseconds * rate / 1000 / std::max<Uint16>(obtained.samples, 1));
     silentCallbacks_.store(0);
-    // A whole piece late: the sound system holds less than a piece
-    // (PulseAudio grants about 17 ms for pieces of 1024 frames), so it ran
-    // dry. Less than that may only be jitter, and a larger buffer costs a
-    // restart that is heard.
-    lateTicks_ = obtained.freq > 0 ? 2 * obtained.samples * SDL_GetPerformanceFrequency() / obtained.freq : 0;
-    lastCallback_ = 0;
-    callbacks_ = 0;
+    const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
+    const Uint64 periodTicks = obtained.samples * ticksPerSecond / rate;
+    // How far the callbacks may fall behind their pace before the sound
+    // system has run dry: half of PulseAudio's buffer is left when it asks
+    // for more; other drivers hold about one callback besides the one
+    // being copied. Less than that may only be jitter, and a larger buffer
+    // costs a restart that is heard.
+    pace_ = CallbackPace(periodTicks,
+                         timing.ServerMilliseconds > 0 ? timing.ServerMilliseconds * ticksPerSecond / 2000 : periodTicks);
     starvations_.store(0);
     // The disk and dummy drivers write to a file or nowhere: late as their
     // thread may be on a busy machine, nobody hears a gap.
-    const char* driver = SDL_GetCurrentAudioDriver();
     watchForStarvation_ = !driver || (std::strcmp(driver, "disk") != 0 && std::strcmp(driver, "dummy") != 0);
     drainOnClose_ = false;
     count_ = 0;
@@ -264,8 +328,8 @@ class SdlWaveDevice final : public WaveDevice {
   // heard. After the last block, closing waits until the callback has
   // handed out nothing but silence a few times, or a bound passes.
   void WaitUntilPlayed() {
-    const Uint64 deadline = SDL_GetTicks64() + 4 * periodMilliseconds_ + 250;
-    while (silentCallbacks_.load() < kSilentCallbacksBeforeClose && SDL_GetTicks64() < deadline) SDL_Delay(2);
+    const Uint64 deadline = SDL_GetTicks64() + (silentCallbacksBeforeClose_ + 1) * periodMilliseconds_ + 250;
+    while (silentCallbacks_.load() < silentCallbacksBeforeClose_ && SDL_GetTicks64() < deadline) SDL_Delay(2);
   }
 
   std::uint32_t Starvations() const override { return starvations_.load(std::memory_order_relaxed); }
@@ -275,14 +339,11 @@ class SdlWaveDevice final : public WaveDevice {
     const std::uint32_t asked = length;
     // The clock is read without a system call (the vDSO).
     const Uint64 now = SDL_GetPerformanceCounter();
-    // The first callbacks fill the sound system's buffer and wait while its
-    // stream starts: their pace says nothing yet.
-    if (callbacks_ < kWarmUpCallbacks) ++callbacks_;
-    if (watchForStarvation_ && callbacks_ == kWarmUpCallbacks && lastCallback_ != 0 && count_ > 0 &&
-        now - lastCallback_ > lateTicks_) {
+    if (count_ == 0) {
+      pace_.Idle();
+    } else if (pace_.Starved(now) && watchForStarvation_) {
       starvations_.fetch_add(1, std::memory_order_relaxed);
     }
-    lastCallback_ = count_ > 0 ? now : 0;
     while (count_ > 0) {
       const WaveHeader& header = *fifo_[head_];
       const std::uint32_t left = header.BufferLength - offset_;
@@ -314,8 +375,6 @@ class SdlWaveDevice final : public WaveDevice {
     target_->PostDone(header);
   }
 
-  static constexpr int kSilentCallbacksBeforeClose = 3;
-  static constexpr int kWarmUpCallbacks = 8;
 
   // Twice the largest ring a component uses.
   std::array<WaveHeader*, 64> fifo_{};
@@ -327,10 +386,9 @@ class SdlWaveDevice final : public WaveDevice {
   // Something was written and not thrown away since the device opened.
   bool drainOnClose_ = false;
   Uint64 periodMilliseconds_ = 0;
+  int silentCallbacksBeforeClose_ = 3;
   std::atomic<int> silentCallbacks_{0};
-  Uint64 lateTicks_ = 0;
-  Uint64 lastCallback_ = 0;  // while blocks were queued; 0 otherwise
-  int callbacks_ = 0;        // since the device opened, up to kWarmUpCallbacks
+  CallbackPace pace_{0, 0};
   std::atomic<std::uint32_t> starvations_{0};
   bool watchForStarvation_ = true;
   WaveNotifyTarget* target_ = nullptr;

@@ -112,14 +112,14 @@ void TMWaveS::SetDevice(std::unique_ptr<WaveDevice> device) {
   device_ = std::move(device);
   if (device_) {
     device_->SetShaper(shaper_);
-    device_->SetPieceFrames(pieceFrames_);
+    device_->SetBufferFrames(bufferFrames_);
   }
   openResult_ = -1;
 }
 
-void TMWaveS::SetPieceFrames(std::uint32_t frames) {
-  pieceFrames_ = frames;
-  if (device_) device_->SetPieceFrames(frames);
+void TMWaveS::SetBufferFrames(std::uint32_t frames) {
+  bufferFrames_ = frames;
+  if (device_) device_->SetBufferFrames(frames);
 }
 
 void TMWaveS::SetShaper(PieceShaper* shaper) {

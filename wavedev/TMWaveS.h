@@ -64,9 +64,9 @@ class TMWaveS {
   // Every piece played goes through `shaper` (not owned; null for none),
   // whichever device plays; set it while the component is stopped.
   void SetShaper(PieceShaper* shaper);
-  // The frames of the device's pieces from the next start on (0: the
-  // device's choice); see WaveDevice::SetPieceFrames.
-  void SetPieceFrames(std::uint32_t frames);
+  // The frames the sound system holds ahead from the next start on (0: the
+  // device's choice); see WaveDevice::SetBufferFrames.
+  void SetBufferFrames(std::uint32_t frames);
   // Fills DeviceFormat from the properties.
   void BuildFormat();
 
@@ -112,7 +112,7 @@ class TMWaveS {
   WaveFormat deviceFormat_;
   std::uint32_t run_ = 0;
   PieceShaper* shaper_ = nullptr;
-  std::uint32_t pieceFrames_ = 0;
+  std::uint32_t bufferFrames_ = 0;
   // Declared in this order so that the device, which posts to the message
   // window, goes first and the blocks, which unprepare through the device,
   // go before it.

@@ -68,17 +68,17 @@ class WaveDevice {
   // Every piece played from the next Open on goes through `shaper` (null
   // for none); not owned.
   void SetShaper(PieceShaper* shaper) { shaper_ = shaper; }
-  // The frames of each piece the device plays, from the next Open on; 0
-  // leaves the choice to the device. Larger pieces mean a larger buffer at
-  // the sound system: later to hear, harder to starve.
-  void SetPieceFrames(std::uint32_t frames) { pieceFrames_ = frames; }
+  // The frames the sound system is to hold ahead of what is heard, from
+  // the next Open on; 0 leaves the choice to the device. A larger buffer is
+  // later to hear and harder to starve.
+  void SetBufferFrames(std::uint32_t frames) { bufferFrames_ = frames; }
   // Since Open, how often the device's thread came back so late that the
   // sound system will have run dry: its buffer is too small for this
   // machine's load.
   virtual std::uint32_t Starvations() const { return 0; }
 
  protected:
-  std::uint32_t PieceFrames() const { return pieceFrames_; }
+  std::uint32_t BufferFrames() const { return bufferFrames_; }
   // Has the shaper shape a piece just copied out of `block`.
   void Shape(const WaveHeader& block, std::uint32_t offset, std::byte* out, std::uint32_t bytes) const noexcept {
     if (shaper_ && bytes > 0) shaper_->Shape(block, offset, out, bytes);
@@ -104,5 +104,5 @@ class WaveDevice {
 
  private:
   PieceShaper* shaper_ = nullptr;
-  std::uint32_t pieceFrames_ = 0;
+  std::uint32_t bufferFrames_ = 0;
 };

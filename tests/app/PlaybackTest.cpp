@@ -525,19 +525,19 @@ TEST_F(PlaybackTest, AnOutputTakenAwayStopsPlaybackAndTheNextPlayTakesTheDefault
 }
 
 // A sound system left without sound twice within seconds (the device's
-// thread came too late) gets pieces twice as large, twice at most; playback
-// goes on and the status says so. Once is not enough: a stall of the whole
-// system would have starved any buffer. Once the busy spell is over, each Play after half a
-// minute played without starving tries pieces half as large, back to the
-// device's own choice.
-TEST_F(PlaybackTest, ADeviceThatStarvesPlaysOnWithLargerPiecesUntilCalmAgain) {
+// thread came too late) gets a buffer twice as large, twice at most;
+// playback goes on and the status says so. Once is not enough: a stall of
+// the whole system would have starved any buffer. Once the busy spell is
+// over, each Play after half a minute played without starving tries a
+// buffer half as large, back to the device's own choice.
+TEST_F(PlaybackTest, ADeviceThatStarvesPlaysOnWithALargerBufferUntilCalmAgain) {
   WindowDriver& w = CreatePassThroughWindow();
   auto scripted = std::make_unique<ScriptedWaveDevice>();
   ScriptedWaveDevice& device = *scripted;
   w.Device().SetDevice(std::move(scripted));
   ASSERT_TRUE(w.Open(WriteFile(QStringLiteral("song.wav"), Wav(2, Ramp(2 * 44100 * 35)))));
   w.PlayStart();
-  EXPECT_EQ(device.OpenedPieceFrames(), 0u) << "the device's own choice first";
+  EXPECT_EQ(device.OpenedBufferFrames(), 0u) << "the device's own choice first";
   device.Starved = 1;
   ASSERT_TRUE(device.FinishNext());
   Pump(200);
@@ -545,7 +545,7 @@ TEST_F(PlaybackTest, ADeviceThatStarvesPlaysOnWithLargerPiecesUntilCalmAgain) {
   for (const std::uint32_t frames : {2048u, 4096u}) {
     device.Starved = 2;
     ASSERT_TRUE(device.FinishNext());
-    ASSERT_TRUE(PumpUntil([&] { return device.OpenedPieceFrames() == frames; }, 5000)) << frames;
+    ASSERT_TRUE(PumpUntil([&] { return device.OpenedBufferFrames() == frames; }, 5000)) << frames;
     EXPECT_TRUE(w.Playing());
     EXPECT_EQ(w.Message(), QStringLiteral("The sound system could not keep up; playing with a buffer of %1 ms.")
                                .arg(frames * 1000 / 44100));
@@ -564,16 +564,16 @@ TEST_F(PlaybackTest, ADeviceThatStarvesPlaysOnWithLargerPiecesUntilCalmAgain) {
   };
   w.RewindExecute();
   w.PlayStart();
-  EXPECT_EQ(device.OpenedPieceFrames(), 4096u) << "it starved at 4096 frames too";
+  EXPECT_EQ(device.OpenedBufferFrames(), 4096u) << "it starved at 4096 frames too";
   playSeconds(20);
   w.RewindExecute();
   w.PlayStart();
-  EXPECT_EQ(device.OpenedPieceFrames(), 4096u) << "20 s is not yet long enough";
+  EXPECT_EQ(device.OpenedBufferFrames(), 4096u) << "20 s is not yet long enough";
   for (const std::uint32_t frames : {2048u, 0u}) {
     playSeconds(31);
     w.RewindExecute();
     w.PlayStart();
-    EXPECT_EQ(device.OpenedPieceFrames(), frames);
+    EXPECT_EQ(device.OpenedBufferFrames(), frames);
     EXPECT_TRUE(w.Playing());
   }
 }
