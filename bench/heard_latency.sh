@@ -14,6 +14,7 @@
 #   HEARD_LATENCY_KEYS=seek bench/heard_latency.sh
 #   HEARD_LATENCY_KEYS=ui bench/heard_latency.sh
 #   HEARD_LATENCY_SOURCE=tone.mp3 bench/heard_latency.sh
+#   HEARD_LATENCY_KEEP=DIR bench/heard_latency.sh  # keeps the recording and the server's log in DIR
 # With stop, Stop (F11) and Play (F12) take turns instead: the time from
 # Stop to silence, from Play to the first sound, and how far from where the
 # fade-out began the sound went on. With seek, the position bar's Right and
@@ -39,11 +40,15 @@ case $keys in
   *) echo "heard_latency: HEARD_LATENCY_KEYS is slider, stop, seek or ui" >&2; exit 2 ;;
 esac
 source scripts/virtual-display.sh
+source bench/private_pulse.sh
 
 hogs=()
 heard_latency_stop() {
   local pid
-  for pid in "${hogs[@]}" ${program_pid:-} ${recorder:-} ${pulse:-}; do
+  if [ -n "${HEARD_LATENCY_KEEP:-}" ]; then
+    mkdir -p "$HEARD_LATENCY_KEEP" && cp "$work"/heard.* "$work"/pulseaudio.log "$HEARD_LATENCY_KEEP"/ 2>/dev/null || true
+  fi
+  for pid in "${hogs[@]}" ${program_pid:-} ${recorder:-} ${private_pulse:-}; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -51,24 +56,7 @@ heard_latency_stop() {
 }
 trap heard_latency_stop EXIT
 
-# The server, only for this run: its socket and FIFO live in $work, and it
-# loads nothing but the two modules, so no other sink can take the stream.
-# The pipe sink paces itself by the system clock, as a sound card would by
-# its own. Root is fine for a server in user mode; it warns, that is all.
-export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse-native
-mkfifo "$work/sink.fifo"
-env -u DISPLAY pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-  --log-target="file:$work/pulseaudio.log" \
-  -L "module-native-protocol-unix socket=${PULSE_SERVER#unix:} auth-anonymous=1" \
-  -L "module-pipe-sink file=$work/sink.fifo sink_name=heard rate=44100 channels=2 format=s16le use_system_clock_for_timing=yes" &
-pulse=$!
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl set-default-sink heard
-# A desktop server's sink thread runs at real-time priority (rtkit grants
-# it); the pipe sink does not ask for it, so it is given here.
-for task in /proc/"$pulse"/task/*; do
-  [ "$(cat "$task/comm")" != pipe-sink ] || chrt -r -p 5 "${task##*/}"
-done
+private_pulse_start "$work/sink.fifo"
 
 # The reader at real-time priority: a hog must not delay it, or the sound
 # would look late when only the measurement was.
@@ -111,15 +99,7 @@ window=$(virtual_display_wait_window 'Ruvo for Wave File') || {
 }
 sleep 2  # it plays on the first timer tick; let the start-up ramp pass
 
-# What the server holds of the stream (Buffer Latency) and what its sink
-# holds ahead of that (Sink Latency). Both move as the stream refills: the
-# largest of ten looks, 0.1 s apart.
-show_buffer() {
-  for _ in $(seq 10); do pactl list sink-inputs; sleep 0.1; done |
-    awk -v when="$1" '/Buffer Latency:/ && $3 > b { b = $3 } /Sink Latency:/ && $3 > s { s = $3 }
-      END { if (b == 0) print "no stream " when; else printf "buffer granted by the server %s: %.1f ms for the stream, %.1f ms in the sink\n", when, b / 1000, s / 1000 }'
-}
-show_buffer "at the start"
+private_pulse_show_buffer "at the start"
 
 # The window opens with the focus on the position bar; one Tab takes it to
 # the Input Level slider.
@@ -129,7 +109,7 @@ case $keys in
 esac
 sleep 2  # the last move's way to the speaker
 # The program asks for a larger buffer when the server ran dry.
-show_buffer "at the end"
+private_pulse_show_buffer "at the end"
 kill "$recorder"
 wait "$recorder" || true
 recorder=""
