@@ -136,6 +136,7 @@ bool TSpectrumView::Prepare() {
   glow.end();
 
   frame_ = QImage(size(), QImage::Format_RGB32);
+  frameWhole_ = false;
   heardTop_.assign(std::size_t(width()), height());
   heardEdges_.assign(std::size_t(width()) + 1, height());
   incomingEdges_.assign(std::size_t(width()) + 1, height());
@@ -144,38 +145,62 @@ bool TSpectrumView::Prepare() {
   return true;
 }
 
-void TSpectrumView::Glow() {
-  const int w = width();
-  for (int x = 0; x < w; ++x) {
-    const double middle = (heardEdges_[std::size_t(x)] + heardEdges_[std::size_t(x) + 1]) / 2;
-    heardTop_[std::size_t(x)] = int(std::lround(middle));
-  }
-  for (int y = 0; y < height(); ++y) {
-    const auto* plain = reinterpret_cast<const QRgb*>(plain_.constScanLine(y));
-    const auto* lit = reinterpret_cast<const QRgb*>(lit_.constScanLine(y));
-    auto* out = reinterpret_cast<QRgb*>(frame_.scanLine(y));
-    for (int x = 0; x < w; ++x) out[x] = y >= heardTop_[std::size_t(x)] ? lit[x] : plain[x];
+TSpectrumView::Rows TSpectrumView::LineRows(const std::vector<double>& edges, int x) const {
+  const double top = std::min(edges[std::size_t(x)], edges[std::size_t(x) + 1]) - 0.5;
+  const double bottom = std::max(edges[std::size_t(x)], edges[std::size_t(x) + 1]) + 0.5;
+  return {std::max(int(top), 0), std::min(int(std::ceil(bottom)), height()), top, bottom};
+}
+
+void TSpectrumView::LineInColumn(const std::vector<double>& edges, int x, const QColor& color) {
+  // A band one pixel thick around the line's stretch in the column, each
+  // pixel covered by its share of that band, so flat stretches are smooth
+  // and steep ones solid.
+  const Rows rows = LineRows(edges, x);
+  uchar* const bits = frame_.bits();
+  const qsizetype stride = frame_.bytesPerLine();
+  for (int y = rows.First; y < rows.End; ++y) {
+    const double cover = std::clamp(std::min(rows.Bottom, y + 1.0) - std::max(rows.Top, double(y)), 0.0, 1.0);
+    const int alpha = int(cover * color.alpha());
+    QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * stride)[x];
+    const auto mix = [alpha](int under, int over) { return under + (over - under) * alpha / 255; };
+    pixel = qRgb(mix(qRed(pixel), color.red()), mix(qGreen(pixel), color.green()), mix(qBlue(pixel), color.blue()));
   }
 }
 
-void TSpectrumView::Line(const std::vector<double>& edges, const QColor& color) {
-  // Column by column: a band one pixel thick around the line's stretch in
-  // the column, each pixel covered by its share of that band, so flat
-  // stretches are smooth and steep ones solid.
+void TSpectrumView::Redraw(const std::vector<double>& heard, const std::vector<double>& incoming) {
+  // Column by column, only the rows that change: those the lines leave or
+  // reach and those between the glow's old and new top are put back from
+  // the picture without lines, then the lines are drawn over them. Music
+  // moves every column a little, so this is a small part of the picture.
   const int h = height();
   uchar* const bits = frame_.bits();
   const qsizetype stride = frame_.bytesPerLine();
   for (int x = 0; x < width(); ++x) {
-    const double top = std::min(edges[std::size_t(x)], edges[std::size_t(x) + 1]) - 0.5;
-    const double bottom = std::max(edges[std::size_t(x)], edges[std::size_t(x) + 1]) + 0.5;
-    for (int y = std::max(int(top), 0); y < std::min(int(std::ceil(bottom)), h); ++y) {
-      const double cover = std::clamp(std::min(bottom, y + 1.0) - std::max(top, double(y)), 0.0, 1.0);
-      const int alpha = int(cover * color.alpha());
-      QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * stride)[x];
-      const auto mix = [alpha](int under, int over) { return under + (over - under) * alpha / 255; };
-      pixel = qRgb(mix(qRed(pixel), color.red()), mix(qGreen(pixel), color.green()), mix(qBlue(pixel), color.blue()));
+    int& top = heardTop_[std::size_t(x)];
+    const int newTop = int(std::lround((heard[std::size_t(x)] + heard[std::size_t(x) + 1]) / 2));
+    int first = 0;
+    int end = h;
+    if (frameWhole_) {
+      first = std::min(top, newTop);
+      end = std::max(top, newTop);
+      for (const Rows rows : {LineRows(heardEdges_, x), LineRows(incomingEdges_, x), LineRows(heard, x),
+                              LineRows(incoming, x)}) {
+        if (rows.First >= rows.End) continue;
+        first = std::min(first, rows.First);
+        end = std::max(end, rows.End);
+      }
+      first = std::max(first, 0);
+      end = std::min(end, h);
     }
+    top = newTop;
+    for (int y = first; y < end; ++y) {
+      const QImage& under = y >= top ? lit_ : plain_;
+      reinterpret_cast<QRgb*>(bits + y * stride)[x] = reinterpret_cast<const QRgb*>(under.constScanLine(y))[x];
+    }
+    LineInColumn(incoming, x, kIncoming);
+    LineInColumn(heard, x, kHeard);
   }
+  frameWhole_ = true;
 }
 
 void TSpectrumView::paintEvent(QPaintEvent*) {
@@ -183,17 +208,13 @@ void TSpectrumView::paintEvent(QPaintEvent*) {
   // and shown in one go: the raster engine hands any fill or line of more
   // than about a hundred spans to a pool of threads, which at thirty
   // pictures a second costs more than all the rest. What does not move is
-  // drawn once.
+  // drawn once, and of the rest only what changed since the last picture.
   if (Prepare()) {
     Trace(heard_, nextHeardEdges_);
     Trace(incoming_, nextIncomingEdges_);
   }
-  heardEdges_.swap(nextHeardEdges_);
-  incomingEdges_.swap(nextIncomingEdges_);
-  nextHeardEdges_ = heardEdges_;
-  nextIncomingEdges_ = incomingEdges_;
-  Glow();
-  Line(incomingEdges_, kIncoming);
-  Line(heardEdges_, kHeard);
+  Redraw(nextHeardEdges_, nextIncomingEdges_);
+  heardEdges_ = nextHeardEdges_;
+  incomingEdges_ = nextIncomingEdges_;
   QPainter(this).drawImage(0, 0, frame_);
 }

@@ -35,13 +35,24 @@ class TSpectrumView : public QWidget {
   bool Prepare();
   // Whether a line at `next` looks different from one at `shown`.
   static bool Moved(const std::vector<double>& shown, const std::vector<double>& next);
-  // The picture without its lines: the glow below the heard line.
-  void Glow();
   // Where the line through the bands' levels crosses each column's edges:
   // width() + 1 rows into `edges`.
   void Trace(const std::vector<float>& levels, std::vector<double>& edges) const;
-  // Draws the line through `edges` into the picture.
-  void Line(const std::vector<double>& edges, const QColor& color);
+  // The rows a line through `edges` covers in column `x`: [First, End),
+  // and the stretch it covers there, half a pixel beyond its ends.
+  struct Rows {
+    int First;
+    int End;
+    double Top;
+    double Bottom;
+  };
+  Rows LineRows(const std::vector<double>& edges, int x) const;
+  // Draws the line through `edges` into column `x` of the picture.
+  void LineInColumn(const std::vector<double>& edges, int x, const QColor& color);
+  // Turns the picture shown (the glow below the heard line, and the two
+  // lines through heardEdges_ and incomingEdges_) into the one of the
+  // lines through `heard` and `incoming`.
+  void Redraw(const std::vector<double>& heard, const std::vector<double>& incoming);
 
   std::vector<float> heard_;
   std::vector<float> incoming_;
@@ -53,5 +64,8 @@ class TSpectrumView : public QWidget {
   QImage plain_;
   QImage lit_;
   QImage frame_;
-  std::vector<int> heardTop_;  // the glow's first row in each column
+  // frame_ holds the picture of heardEdges_ and incomingEdges_; false
+  // until it is first drawn at its size.
+  bool frameWhole_ = false;
+  std::vector<int> heardTop_;  // the glow's first row in each column of frame_
 };

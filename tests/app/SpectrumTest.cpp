@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "Settings.h"
 #include "TSpectrumView.h"
@@ -168,6 +169,46 @@ TEST_F(SpectrumTest, TheViewShowsAPictureOnlyWhenALineMoves) {
   }
   const QImage picture = view.grab().toImage();
   EXPECT_EQ(picture.size(), view.size()) << "a picture asked for is still drawn whole";
+}
+
+// A picture is drawn over the last one, only where it changed: after any
+// run of levels it is the picture a view drawing the last levels afresh
+// shows, to the pixel.
+TEST_F(SpectrumTest, APictureDrawnOverTheLastOneIsThePictureDrawnAfresh) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> level(-100.0f, 5.0f);
+  const auto levels = [&](std::size_t bands) {
+    std::vector<float> out(bands);
+    for (float& l : out) l = level(random);
+    return out;
+  };
+  QWidget panel;
+  panel.resize(200, 140);
+  TSpectrumView view(&panel);
+  std::vector<float> heard;
+  std::vector<float> incoming;
+  for (int step = 0; step < 40; ++step) {
+    // Now and then a picture far from the last, mostly small moves; and a
+    // change of size once.
+    if (step % 10 == 0) {
+      heard = levels(96);
+      incoming = levels(96);
+    } else {
+      for (float& l : heard) l += level(random) / 20;
+      for (float& l : incoming) l -= level(random) / 20;
+    }
+    if (step == 25) panel.resize(230, 120);
+    view.SetLevels(heard, incoming);
+    view.grab();
+  }
+  QWidget freshPanel;
+  freshPanel.resize(panel.size());
+  TSpectrumView fresh(&freshPanel);
+  fresh.SetLevels(heard, incoming);
+  const QImage drawnOver = view.grab().toImage();
+  const QImage drawnAfresh = fresh.grab().toImage();
+  ASSERT_EQ(drawnOver.size(), QSize(230, 120));
+  EXPECT_EQ(drawnOver, drawnAfresh);
 }
 
 }  // namespace
