@@ -24,6 +24,21 @@ const QColor kIncoming(0xDE, 0xE2, 0xE6, 0x80);
 constexpr double kLowestHz = SpectrumAnalyzer::kLowestHz;
 constexpr double kHighestHz = SpectrumAnalyzer::kHighestHz;
 
+// Row `y` of `w` pixels, each from `lit` at and below its column's top,
+// else from `plain`: eight at a time, which the compiler turns into vector
+// selects (it would not for a loop of unknown length).
+void GlowRow(int y, int w, const int* __restrict tops, const QRgb* __restrict plain, const QRgb* __restrict lit,
+             QRgb* __restrict out) {
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    for (int i = 0; i < 8; ++i) {
+      const QRgb glow = 0u - QRgb(y >= tops[x + i]);
+      out[x + i] = (lit[x + i] & glow) | (plain[x + i] & ~glow);
+    }
+  }
+  for (; x < w; ++x) out[x] = y >= tops[x] ? lit[x] : plain[x];
+}
+
 }  // namespace
 
 TSpectrumView::TSpectrumView(QWidget* parent) : QWidget(parent) {
@@ -42,7 +57,9 @@ void TSpectrumView::SetLevels(const std::vector<float>& heard, const std::vector
   const bool drawnAnew = Prepare();
   Trace(heard_, nextHeardEdges_);
   Trace(incoming_, nextIncomingEdges_);
-  if (drawnAnew || Moved(heardEdges_, nextHeardEdges_) || Moved(incomingEdges_, nextIncomingEdges_)) update();
+  // Drawn and shown at once: a picture asked for by update() would cost
+  // the event loop another round of its own.
+  if (drawnAnew || Moved(heardEdges_, nextHeardEdges_) || Moved(incomingEdges_, nextIncomingEdges_)) repaint();
 }
 
 bool TSpectrumView::Moved(const std::vector<double>& shown, const std::vector<double>& next) {
@@ -136,7 +153,6 @@ bool TSpectrumView::Prepare() {
   glow.end();
 
   frame_ = QImage(size(), QImage::Format_RGB32);
-  frameWhole_ = false;
   heardTop_.assign(std::size_t(width()), height());
   heardEdges_.assign(std::size_t(width()) + 1, height());
   incomingEdges_.assign(std::size_t(width()) + 1, height());
@@ -158,49 +174,41 @@ void TSpectrumView::LineInColumn(const std::vector<double>& edges, int x, const 
   const Rows rows = LineRows(edges, x);
   uchar* const bits = frame_.bits();
   const qsizetype stride = frame_.bytesPerLine();
+  const int red = color.red();
+  const int green = color.green();
+  const int blue = color.blue();
+  const int opacity = color.alpha();
   for (int y = rows.First; y < rows.End; ++y) {
     const double cover = std::clamp(std::min(rows.Bottom, y + 1.0) - std::max(rows.Top, double(y)), 0.0, 1.0);
-    const int alpha = int(cover * color.alpha());
+    const int alpha = int(cover * opacity);
     QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * stride)[x];
     const auto mix = [alpha](int under, int over) { return under + (over - under) * alpha / 255; };
-    pixel = qRgb(mix(qRed(pixel), color.red()), mix(qGreen(pixel), color.green()), mix(qBlue(pixel), color.blue()));
+    pixel = qRgb(mix(qRed(pixel), red), mix(qGreen(pixel), green), mix(qBlue(pixel), blue));
   }
 }
 
 void TSpectrumView::Redraw(const std::vector<double>& heard, const std::vector<double>& incoming) {
-  // Column by column, only the rows that change: those the lines leave or
-  // reach and those between the glow's old and new top are put back from
-  // the picture without lines, then the lines are drawn over them. Music
-  // moves every column a little, so this is a small part of the picture.
-  const int h = height();
-  uchar* const bits = frame_.bits();
+  const int w = width();
+  for (int x = 0; x < w; ++x) {
+    heardTop_[std::size_t(x)] = int(std::lround((heard[std::size_t(x)] + heard[std::size_t(x) + 1]) / 2));
+  }
+  // Row by row, each pixel from the picture with or without the glow: a
+  // select the compiler does several pixels at a time. Going down the
+  // columns to change only what moved was slower, for it reads a cache line
+  // for every pixel.
   const qsizetype stride = frame_.bytesPerLine();
-  for (int x = 0; x < width(); ++x) {
-    int& top = heardTop_[std::size_t(x)];
-    const int newTop = int(std::lround((heard[std::size_t(x)] + heard[std::size_t(x) + 1]) / 2));
-    int first = 0;
-    int end = h;
-    if (frameWhole_) {
-      first = std::min(top, newTop);
-      end = std::max(top, newTop);
-      for (const Rows rows : {LineRows(heardEdges_, x), LineRows(incomingEdges_, x), LineRows(heard, x),
-                              LineRows(incoming, x)}) {
-        if (rows.First >= rows.End) continue;
-        first = std::min(first, rows.First);
-        end = std::max(end, rows.End);
-      }
-      first = std::max(first, 0);
-      end = std::min(end, h);
-    }
-    top = newTop;
-    for (int y = first; y < end; ++y) {
-      const QImage& under = y >= top ? lit_ : plain_;
-      reinterpret_cast<QRgb*>(bits + y * stride)[x] = reinterpret_cast<const QRgb*>(under.constScanLine(y))[x];
-    }
+  const uchar* const plain = plain_.constBits();
+  const uchar* const lit = lit_.constBits();
+  uchar* const out = frame_.bits();
+  for (int y = 0; y < height(); ++y) {
+    // The three pictures have the same size and layout.
+    GlowRow(y, w, heardTop_.data(), reinterpret_cast<const QRgb*>(plain + y * stride),
+            reinterpret_cast<const QRgb*>(lit + y * stride), reinterpret_cast<QRgb*>(out + y * stride));
+  }
+  for (int x = 0; x < w; ++x) {
     LineInColumn(incoming, x, kIncoming);
     LineInColumn(heard, x, kHeard);
   }
-  frameWhole_ = true;
 }
 
 void TSpectrumView::paintEvent(QPaintEvent*) {
@@ -208,7 +216,7 @@ void TSpectrumView::paintEvent(QPaintEvent*) {
   // and shown in one go: the raster engine hands any fill or line of more
   // than about a hundred spans to a pool of threads, which at thirty
   // pictures a second costs more than all the rest. What does not move is
-  // drawn once, and of the rest only what changed since the last picture.
+  // drawn once.
   if (Prepare()) {
     Trace(heard_, nextHeardEdges_);
     Trace(incoming_, nextIncomingEdges_);

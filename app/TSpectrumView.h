@@ -49,9 +49,8 @@ class TSpectrumView : public QWidget {
   Rows LineRows(const std::vector<double>& edges, int x) const;
   // Draws the line through `edges` into column `x` of the picture.
   void LineInColumn(const std::vector<double>& edges, int x, const QColor& color);
-  // Turns the picture shown (the glow below the heard line, and the two
-  // lines through heardEdges_ and incomingEdges_) into the one of the
-  // lines through `heard` and `incoming`.
+  // Draws the picture of the lines through `heard` and `incoming` into
+  // frame_: the glow below the heard line, then both lines.
   void Redraw(const std::vector<double>& heard, const std::vector<double>& incoming);
 
   std::vector<float> heard_;
@@ -64,8 +63,5 @@ class TSpectrumView : public QWidget {
   QImage plain_;
   QImage lit_;
   QImage frame_;
-  // frame_ holds the picture of heardEdges_ and incomingEdges_; false
-  // until it is first drawn at its size.
-  bool frameWhole_ = false;
   std::vector<int> heardTop_;  // the glow's first row in each column of frame_
 };

@@ -171,9 +171,9 @@ TEST_F(SpectrumTest, TheViewShowsAPictureOnlyWhenALineMoves) {
   EXPECT_EQ(picture.size(), view.size()) << "a picture asked for is still drawn whole";
 }
 
-// A picture is drawn over the last one, only where it changed: after any
-// run of levels it is the picture a view drawing the last levels afresh
-// shows, to the pixel.
+// Each picture is drawn into the one shown before: after any run of levels
+// and a change of size, it is the picture a fresh view draws of the last
+// levels, to the pixel.
 TEST_F(SpectrumTest, APictureDrawnOverTheLastOneIsThePictureDrawnAfresh) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> level(-100.0f, 5.0f);
