@@ -138,9 +138,10 @@ DeviceTiming TimingFor(const char* driver, std::uint32_t samplesPerSec, std::uin
   if (driver && std::strcmp(driver, "pulseaudio") == 0) {
     Uint16 frames = 64;
     while (frames < 1024 && frames * 2u * 1000u <= samplesPerSec * 6u) frames = static_cast<Uint16>(frames * 2);
-    const std::uint32_t asked =
-        bufferFrames > 0 ? static_cast<std::uint32_t>((std::uint64_t{bufferFrames} * 1000 + samplesPerSec - 1) / samplesPerSec)
-                         : kServerMilliseconds;
+    // Whole milliseconds, as the window names the buffer to the user.
+    const std::uint32_t asked = bufferFrames > 0
+                                    ? static_cast<std::uint32_t>(std::uint64_t{bufferFrames} * 1000 / samplesPerSec)
+                                    : kServerMilliseconds;
     return {frames, std::max(asked, kServerMilliseconds)};
   }
   if (bufferFrames > 0) return {static_cast<Uint16>(std::min<std::uint32_t>(bufferFrames, 32768)), 0};
